@@ -1,0 +1,14 @@
+// Reads the symmetry block that may follow the geometry block: relations that make a
+// coordinate of one atom follow a coordinate of a reference atom.
+#pragma once
+
+#include "geometry/workspace.hpp"
+
+namespace molsite {
+
+/// Reads relation lines from ws.dataset into the symmetry tables of ws.geometry (sym_count
+/// starts at 0). Writes the function-18 / function-19 fault lines and the finishing empty line
+/// on ws.listing.
+void read_symmetry_data(Workspace& ws);
+
+}  // namespace molsite

@@ -1,0 +1,28 @@
+// What every reader and writer of one molecule works on: the geometry store, the keyword line,
+// the shared work text, and the streams that a molecule's data set is read from and its
+// messages and listings are written to. The run driver builds one per molecule around the one
+// geometry store of the run; tests build one around string streams.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "geometry/geometry.hpp"
+
+namespace molsite {
+
+struct Workspace {
+  Geometry& geometry;
+  std::istream& dataset;   ///< the molecule's data set, positioned where the last reader stopped
+  std::ostream& listing;   ///< the molecule's viewer page: messages and geometry listings
+  std::ostream& errors;    ///< standard error, for the one report that also goes there
+  /// The cleaned keyword line in upper case (the value after EXTERNAL= keeps its case),
+  /// followed by at least one blank, so that a search for a keyword with a trailing blank
+  /// (" INT ") also matches at the end of the line.
+  std::string keywords = " ";
+  /// Work text shared by the readers and the listing: the data-set line being read.
+  std::string scratch_text;
+};
+
+}  // namespace molsite

@@ -1,0 +1,21 @@
+// The end of a viewer page: the data set's keyword and title lines, its geometry in data-set
+// layout, and the coordinate file that the page's viewer loads.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "geometry/workspace.hpp"
+
+namespace molsite {
+
+/// Cleans a data set's keyword line in place: upper case, the first EXTERNAL word, OLDENS,
+/// DENOUT, RESTART, DEBUG, " PL", " XYZ" and "H= ..." blanked, runs of blanks squeezed.
+void clean_keyword_line(std::string& line);
+
+/// Lists the data set of ws.dataset into ws.listing (the viewer page), reads, completes and
+/// converts its geometry, sets ws.keywords, and writes the coordinate file to `coordinates`.
+/// Throws RunEnded(1) when a fault in the geometry ends the run.
+void write_dataset_listing(Workspace& ws, std::ostream& coordinates);
+
+}  // namespace molsite

@@ -1,0 +1,57 @@
+// The molecules of one list as the control file gives them, and the file stems derived from
+// their data-set names. Slots outside 1..count wrap around the list, so that the first
+// molecule's "previous" is the last one and the neighbour table can look ten molecules either way.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace molsite {
+
+/// At most this many molecules fit the table (ten wrap-around slots on either side).
+inline constexpr int max_molecules = 9989;
+
+struct Molecule {
+  std::string formula;       ///< first 120 characters of the record's first line, trimmed
+  std::string dataset_name;  ///< first 120 characters of its second line, trimmed (see reader)
+  std::string species;       ///< species line after its treatment, trimmed
+  std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
+  std::string page_stem;     ///< name of the viewer page without "_jmol.html"
+};
+
+class MoleculeTable {
+ public:
+  std::vector<Molecule> molecules;  ///< molecule k (1-based) at index k - 1
+
+  int count() const { return static_cast<int>(molecules.size()); }
+  /// Number (1..count) of the molecule that slot m stands for; any m, true wrap-around.
+  int number(int m) const {
+    int n = count();
+    int r = (m - 1) % n;
+    return (r < 0 ? r + n : r) + 1;
+  }
+  /// The molecule that slot m stands for (count must be at least 1).
+  const Molecule& slot(int m) const { return molecules[static_cast<std::size_t>(number(m) - 1)]; }
+};
+
+/// What the command line and the control file tell the page writers about the whole site.
+struct SiteList {
+  std::string list_name;       ///< first argument after the extension rule, trimmed
+  std::string dataset_folder;  ///< second argument, trimmed; empty when absent
+  bool interaction_list = false;  ///< the list name as written contains "Interm"
+  bool transition_list = false;   ///< the upper-cased list name contains "TRANSITION"
+  std::vector<std::string> page_head_lines;  ///< trimmed, at most 100
+  MoleculeTable table;
+};
+
+/// Page stem of a trimmed data-set name: "+" becomes "plus", "[" "(", "]" ")", "/" and "\"
+/// become "_" (no page outside the output folder); cut at 240 characters.
+std::string make_page_stem(std::string_view dataset_name);
+/// Coordinate-file stem: blanks, commas, "(", ")" and apostrophes of the page stem become "_".
+std::string coordinate_stem(std::string_view page_stem);
+/// Notes-file stem: blanks of the trimmed data-set name become "_".
+std::string notes_stem(std::string_view dataset_name);
+
+}  // namespace molsite

@@ -1,0 +1,50 @@
+// Helpers shared by the tests: temporary working folders and running the built program.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace molsite::testing {
+
+/// Path of the built molsite program.
+std::filesystem::path molsite_exe();
+/// The source tree (for fixtures under tests/fixtures and examples/).
+std::filesystem::path source_dir();
+
+/// A fresh temporary folder holding a working folder "work/"; the site is written beside it to
+/// "HTML Files/". Removed when the object goes.
+class TempSite {
+ public:
+  TempSite();
+  ~TempSite();
+  TempSite(const TempSite&) = delete;
+  TempSite& operator=(const TempSite&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path work() const { return root_ / "work"; }
+  std::filesystem::path html() const { return root_ / "HTML Files"; }
+  std::filesystem::path pages() const { return root_ / "HTML Files" / "data_molecules"; }
+
+  /// Writes a file below the working folder (folders created as needed).
+  void write(const std::filesystem::path& relative, const std::string& text) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+struct RunResult {
+  int exit_status = -1;
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error
+};
+
+/// Runs molsite with `args` in `folder` (standard input from /dev/null).
+RunResult run_molsite(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+/// The lines of a text file (without line ends); empty when it cannot be read.
+std::vector<std::string> read_lines(const std::filesystem::path& file);
+/// The lines of a text.
+std::vector<std::string> split_lines(const std::string& text);
+
+}  // namespace molsite::testing

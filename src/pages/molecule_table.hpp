@@ -18,7 +18,7 @@ struct Molecule {
   std::string dataset_name;  ///< first 120 characters of its second line, trimmed (see reader)
   std::string species;       ///< species line after its treatment, trimmed
   std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
-  std::string page_stem;     ///< name of the viewer page without "_jmol.html"
+  std::string page_stem;                       ///< name of the viewer page without "_jmol.html"
 };
 
 class MoleculeTable {
@@ -38,10 +38,10 @@ class MoleculeTable {
 
 /// What the command line and the control file tell the page writers about the whole site.
 struct SiteList {
-  std::string list_name;       ///< first argument after the extension rule, trimmed
-  std::string dataset_folder;  ///< second argument, trimmed; empty when absent
-  bool interaction_list = false;  ///< the list name as written contains "Interm"
-  bool transition_list = false;   ///< the upper-cased list name contains "TRANSITION"
+  std::string list_name;                     ///< first argument after the extension rule, trimmed
+  std::string dataset_folder;                ///< second argument, trimmed; empty when absent
+  bool interaction_list = false;             ///< the list name as written contains "Interm"
+  bool transition_list = false;              ///< the upper-cased list name contains "TRANSITION"
   std::vector<std::string> page_head_lines;  ///< trimmed, at most 100
   MoleculeTable table;
 };

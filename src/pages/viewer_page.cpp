@@ -15,6 +15,8 @@ void write_viewer_neighbours(std::ostream& page, const SiteList& site, int i) {
   (void)i;
 }
 
-void write_viewer_closing(std::ostream& page) { (void)page; }
+void write_viewer_closing(std::ostream& page) {
+  (void)page;
+}
 
 }  // namespace molsite

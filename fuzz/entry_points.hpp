@@ -1,0 +1,98 @@
+// Drives one part of molsite from raw bytes, the way a run would, and checks what any input
+// must leave behind. The fuzz targets call these on every input and abort on a complaint; the
+// regression tests call them on the inputs the fuzzers found. The end of a run (RunEnded) is a
+// normal outcome here.
+#pragma once
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "common/run_ended.hpp"
+#include "dataset/text_utils.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/workspace.hpp"
+#include "pages/dataset_listing.hpp"
+
+namespace molsite::fuzzing {
+
+/// read_number at every start position (and a few outside the text), upper_case_line with
+/// counts below, inside and beyond the text. Returns what went wrong, or "" when all is well.
+inline std::string text_utils_input(std::string_view bytes) {
+  const int size = static_cast<int>(bytes.size());
+  bool has_digit = false;
+  for (char c : bytes)
+    has_digit = has_digit || (c >= '0' && c <= '9');
+
+  for (int start = -1; start <= size + 2; ++start) {
+    double value = read_number(bytes, start);
+    if (start > size && value != 0.0) return "a start beyond the text gave a number";
+    if (!has_digit && value != 0.0) return "a text without digits gave a number";
+  }
+
+  for (int count : {-1, 0, 1, size / 2, size - 1, size, size + 7}) {
+    std::string text(bytes);
+    upper_case_line(text, count);
+    if (text.size() != bytes.size()) return "upper_case_line changed the length of the text";
+    for (int k = 0; k < size; ++k) {
+      char before = bytes[static_cast<std::size_t>(k)];
+      char after = text[static_cast<std::size_t>(k)];
+      if (after == before) continue;
+      if (k >= count) return "upper_case_line changed a character beyond its count";
+      bool upper = before >= 'a' && before <= 'z' && after == before - 'a' + 'A';
+      bool tab = before == '\t' && after == ' ';
+      if (!upper && !tab) return "upper_case_line made a character that is neither capital nor blank";
+    }
+  }
+  return "";
+}
+
+/// One data set from bytes, end to end: keyword clean-up, reader, completion, symmetry reader,
+/// conversion, listing and coordinate file, on a geometry store that keeps whatever earlier
+/// inputs left in it (as the one store of a run does). Returns what went wrong, or "".
+inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
+  std::istringstream dataset{std::string(bytes)};
+  std::ostringstream page;
+  std::ostringstream errors;
+  std::ostringstream coordinates;
+  // As the run driver builds it for each molecule: keywords blank, no work text yet.
+  Workspace ws{geometry, dataset, page, errors, std::string(" "), std::string()};
+  try {
+    write_dataset_listing(ws, coordinates);
+  } catch (const RunEnded&) {
+    // A fault that ends the run: its report is in the page.
+  }
+
+  const Geometry& g = geometry;
+  if (g.atom_count > g.atom_capacity) return "more atoms than the store holds";
+  if (g.atom_count >= 0 && (g.real_atom_count < 0 || g.real_atom_count > g.atom_count))
+    return "real_atom_count outside 0..atom_count";
+
+  // The coordinate file is empty or holds the count line, a blank line and that many atoms,
+  // each a two-character symbol and three 12-column numbers.
+  const std::string text = coordinates.str();
+  if (text.empty()) return "";
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  if (line.size() != 5 || line.find_first_not_of(' ') == std::string::npos)
+    return "coordinate file: count line is not a number in 5 columns";
+  int count = 0;
+  for (char c : line) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return "coordinate file: count line is not a number in 5 columns";
+    count = 10 * count + (c - '0');
+  }
+  if (!std::getline(lines, line) || line != " ") return "coordinate file: second line is not one blank";
+  int atoms = 0;
+  while (std::getline(lines, line)) {
+    ++atoms;
+    if (line.size() != 2 + 3 * 12) return "coordinate file: atom line is not 38 characters";
+    if (line.substr(0, 2) == "  ") return "coordinate file: atom line without element symbol";
+  }
+  if (atoms != count) return "coordinate file: atom lines differ from the count line";
+  return "";
+}
+
+}  // namespace molsite::fuzzing

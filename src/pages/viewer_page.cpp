@@ -11,7 +11,6 @@
 #include "common/line_reader.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
-#include "pages/padding.hpp"
 
 namespace molsite {
 namespace {
@@ -55,7 +54,7 @@ constexpr std::string_view blanks20 = "                    ";
 
 // The list number n as the pages show it: "&nbsp;" padding, then n right-aligned in five columns.
 void write_list_number(std::ostream& page, int n) {
-  page << nbsp_padding(n) << int_field(n, 5);
+  page << nbsp_pad(n) << int_field(n, 5);
 }
 
 // The first 20 characters of a formula, blank-padded to exactly 20, so the formula column

@@ -2,6 +2,8 @@
 
 namespace molsite {
 
-void complete_geometry(Workspace& ws) { (void)ws; }
+void complete_geometry(Workspace& ws) {
+  (void)ws;
+}
 
 }  // namespace molsite

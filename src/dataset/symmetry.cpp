@@ -2,6 +2,8 @@
 
 namespace molsite {
 
-void read_symmetry_data(Workspace& ws) { ws.geometry.sym_count = 0; }
+void read_symmetry_data(Workspace& ws) {
+  ws.geometry.sym_count = 0;
+}
 
 }  // namespace molsite

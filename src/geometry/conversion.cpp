@@ -2,6 +2,8 @@
 
 namespace molsite {
 
-void internal_to_cartesian(Workspace& ws) { (void)ws; }
+void internal_to_cartesian(Workspace& ws) {
+  (void)ws;
+}
 
 }  // namespace molsite

@@ -20,7 +20,7 @@ TEST(CleanKeywordLine, BlanksTheRunOnlyKeywordsAndSqueezesBlanks) {
       {R"(pm7 xyz  1scf   debug external=c:\temp\x.dat charge=1)", "PM7 1SCF CHARGE=1"},
       {"PM6 OLDENS DENOUT 1SCF", "PM6 1SCF"},
       {"RESTART PM7", " PM7"},          // a leading run of blanks becomes one blank
-      {"DEBUGPULAY PM7", "PULAY PM7"},  // five characters, whatever follows
+      {"PM7 DEBUGPULAY", "PM7 PULAY"},  // five characters, whatever follows
       {"DEBUG DEBUG", " DEBUG"},        // only the first occurrence
       {"PM7 PL T=1", "PM7 T=1"},
       {"PM7 H= 12345678 1SCF", "PM7 1SCF"},  // twelve characters from "H"

@@ -13,7 +13,11 @@
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
+#include "pages/control_file.hpp"
 #include "pages/dataset_listing.hpp"
+#include "pages/index_page.hpp"
+#include "pages/molecule_table.hpp"
+#include "pages/viewer_page.hpp"
 
 namespace molsite::fuzzing {
 
@@ -92,6 +96,59 @@ inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
     if (line.substr(0, 2) == "  ") return "coordinate file: atom line without element symbol";
   }
   if (atoms != count) return "coordinate file: atom lines differ from the count line";
+  return "";
+}
+
+/// A control file from bytes: the first byte chooses the list modes (bit 0 a list of transition
+/// states, bit 1 a list of complexes: "0" neither, "1" transition, "2" complexes), the rest is
+/// "files.txt". When it reads, the index rows and
+/// the viewer pages of the first molecules and the last are written too, the first page with
+/// the same bytes as its notes file. Returns what went wrong, or "".
+inline std::string control_file_input(std::string_view bytes) {
+  SiteList site;
+  site.list_name = "list";
+  site.dataset_folder = "data_sets";
+  if (!bytes.empty()) {
+    site.transition_list = (bytes[0] & 1) != 0;
+    site.interaction_list = (bytes[0] & 2) != 0;
+    bytes.remove_prefix(1);
+  }
+  std::istringstream control{std::string(bytes)};
+  std::ostringstream index;
+  ControlFileStatus status = read_control_file(control, index, site);
+
+  int index_lines = 0;
+  for (char c : index.str())
+    index_lines += c == '\n';
+  if (status == ControlFileStatus::no_separator && index_lines != 1000)
+    return "the index does not keep the 1000 copied lines";
+  if (status != ControlFileStatus::no_separator && index_lines > 999)
+    return "more than 999 index head lines before the separator";
+  if (status != ControlFileStatus::ok) return fault_text(status).empty() ? "a fault without its message" : "";
+
+  const MoleculeTable& table = site.table;
+  if (table.count() > max_molecules) return "more molecules than a list may hold";
+  if (site.page_head_lines.size() > 100) return "more than 100 page head lines";
+  for (const Molecule& molecule : table.molecules) {
+    const std::string& stem = molecule.page_stem;
+    if (stem.size() > 240) return "page stem longer than 240 characters";
+    if (stem.find_first_of("/\\") != std::string::npos) return "page stem leads out of the page folder";
+  }
+  for (int m = -10; m <= table.count() + 11 && table.count() > 0; ++m) {
+    int n = table.number(m);
+    if (n < 1 || n > table.count()) return "a neighbour slot outside the list";
+  }
+
+  for (int i : {1, 2, 3, table.count()}) {
+    if (i < 1 || i > table.count()) continue;
+    std::ostringstream page;
+    std::istringstream notes{std::string(bytes)};
+    write_index_row(index, table.molecules[static_cast<std::size_t>(i - 1)], i);
+    write_viewer_opening(page, site, i, i == 1 ? &notes : nullptr);
+    write_viewer_neighbours(page, site, i);
+    write_viewer_closing(page);
+  }
+  write_index_closing(index);
   return "";
 }
 

@@ -42,6 +42,15 @@ TEST(FuzzSeeds, TextUtilitiesSeedsPassTheChecks) {
   }
 }
 
+TEST(FuzzSeeds, ControlFileSeedsPassTheChecks) {
+  std::vector<fs::path> files = seed_files("fuzz_control_file");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(fuzzing::control_file_input(slurp(file)), "");
+  }
+}
+
 // One store for all data sets, as in a run: forwards and then backwards, so that each data set
 // meets the leftovers of larger and of smaller geometries.
 TEST(FuzzSeeds, DataSetSeedsPassTheChecksOnOneStore) {

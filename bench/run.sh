@@ -106,13 +106,15 @@ bench list9989 9989 20 80
 bench list200x1000 200 1000 1000
 
 # One molecule too many: the run stops before any molecule with the message and exit status 1.
+echo
 dir="$tmp/list9990"
 mkdir -p "$dir/work"
 python3 bench/generate.py "$dir/work" 9990 1 1 "$seed"
 status=0
 (cd "$dir/work" && "$molsite" list data_sets >"$dir/out" 2>&1) || status=$?
 last="$(tail -n 1 "$dir/out")"
-if [ "$status" -eq 1 ] && [ "$last" = " Too many molecules: at most 9989 are allowed" ]; then
+# A console message: one blank, then the message text, which has a blank of its own.
+if [ "$status" -eq 1 ] && [ "$last" = "  Too many molecules: at most 9989 are allowed" ]; then
   echo "list9990: stops with \"$last\" and exit status 1"
 else
   fail "list9990: exit status $status, last line \"$last\""

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/run_ended.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 
@@ -148,6 +149,76 @@ TEST(DatasetListing, NothingOfAnEarlierMoleculeReachesTheNextOne) {
   EXPECT_EQ(out.page, "<PRE>  \n</PRE>\n");
   EXPECT_EQ(out.keywords, " ");
   EXPECT_EQ(site.geometry.sym_count, 0);
+}
+
+TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
+  Site site;
+  Site::Output out = site.list(
+      "* the geometry follows the third non-comment line\n"
+      "PM7\n"
+      "Water\n"
+      "* comment\n"
+      "two atoms\n"
+      "O 0.0 1 0.5 1 -0.1 0\n"
+      "H 0.96 1 0.0 1 0.0 1\n");
+  EXPECT_EQ(out.page,
+            "<PRE>  \n"
+            "PM7\n"
+            "Water\n"
+            "two atoms\n"
+            "  O     0.00000000 +1   0.50000000 +1  -0.10000000 +0\n"
+            "  H     0.96000000 +1   0.00000000 +1   0.00000000 +1\n"
+            "\n"
+            "</PRE>\n");
+  EXPECT_EQ(out.coordinates,
+            "    2\n"
+            " \n"
+            " O     0.00000     0.50000    -0.10000\n"
+            " H     0.96000     0.00000     0.00000\n");
+  ASSERT_EQ(site.geometry.opt_coord_count, 5);
+  EXPECT_EQ(site.geometry.opt_coord_list[2].atom, 1);
+  EXPECT_EQ(site.geometry.opt_coord_list[2].coordinate, 2);
+  EXPECT_EQ(site.geometry.opt_coord_list[3].atom, 2);
+  EXPECT_EQ(site.geometry.opt_coord_list[3].coordinate, 1);
+}
+
+TEST(DatasetListing, SymmetryBlockIsReadOnlyWithTheSymKeyword) {
+  const std::string geometry =
+      "Water\ntied bond lengths\n"
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 0.96 0 104.5 1 0.0 0 1 2 0\n"
+      "\n"
+      "2 1 3\n";
+  const std::string rows =
+      "  O     0.00000000 +0    0.0000000 +0    0.0000000 +0     0     0     0\n"
+      "  H     0.96000000 +1    0.0000000 +0    0.0000000 +0     1     0     0\n"
+      "  H     0.96000000 +0  104.5000000 +1    0.0000000 +0     1     2     0\n"
+      "\n";
+  const std::string head = "<PRE>  \nPM7 SYM\nWater\ntied bond lengths\n";
+  Site site;
+  // The symmetry reader ends its block with an empty line; the listing shows the relation.
+  EXPECT_EQ(site.list("PM7 SYM\n" + geometry).page, head + "\n" + rows + "   2  1    3\n\n</PRE>\n");
+  EXPECT_EQ(site.geometry.sym_count, 1);
+  EXPECT_EQ(site.list("PM7\n" + geometry).page,
+            "<PRE>  \nPM7\nWater\ntied bond lengths\n" + rows + "</PRE>\n");
+  EXPECT_EQ(site.geometry.sym_count, 0);
+}
+
+TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
+  Site site;
+  std::istringstream dataset(
+      "PM7\nWater\nno angle reference\n"
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 1.0 1 120 1 0.0 0 2\n");
+  std::ostringstream page;
+  std::ostringstream coordinates;
+  Workspace ws{site.geometry, dataset, page, site.errors, " ", {}};
+  EXPECT_THROW(write_dataset_listing(ws, coordinates), RunEnded);
+  EXPECT_NE(page.str().find(" ATOM NUMBER  3 IS ILL-DEFINED"), std::string::npos) << page.str();
+  EXPECT_EQ(page.str().find("</PRE>"), std::string::npos);
+  EXPECT_EQ(coordinates.str(), "");
 }
 
 TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {

@@ -1,7 +1,203 @@
+// Finishes a geometry read to the end of its block: clears the connectivity that the first atoms
+// cannot have, checks every atom's element and connectivity, converts the geometry to Cartesian
+// coordinates and, when the keywords ask for it, keeps it in Cartesian form without dummy atoms.
 #include "dataset/completion.hpp"
 
-namespace molsite {
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
+#include <string_view>
 
-void complete_geometry(Workspace& ws) { (void)ws; }
+#include "common/fields.hpp"
+#include "common/run_ended.hpp"
+#include "common/settings.hpp"
+#include "common/text.hpp"
+#include "dataset/geometry_faults.hpp"
+#include "geometry/conversion.hpp"
+#include "geometry/elements.hpp"
+#include "geometry/listing.hpp"
+
+namespace molsite {
+namespace {
+
+constexpr std::string_view ten_blanks = "          ";
+
+std::size_t at(int i) {
+  return static_cast<std::size_t>(i);
+}
+
+// Atom 1 has no bond, atom 2 no angle and atoms 1 to 3 no dihedral to refer to.
+void clear_first_connectivity(Geometry& g) {
+  auto clear = [&g](std::vector<int>& column, int last) {
+    for (int i = 1; i <= last && i <= g.atom_capacity; ++i)
+      column[at(i)] = 0;
+  };
+  clear(g.NA, 1);
+  clear(g.NB, 2);
+  clear(g.NC, 3);
+}
+
+// An element number of 0 or less at atom k: the geometry is cut before that atom.
+void report_bad_atomic_number(Workspace& ws, int k) {
+  Geometry& g = ws.geometry;
+  ws.listing << " ATOMIC NUMBER OF " << int_field(g.atomic_numbers[at(k)], 3) << " ?\n";
+  int kept = k - 1;
+  // The atoms after the cut are gone, so the count of atoms that are not dummy atoms must not
+  // include them either (the coordinate file is written with that count).
+  int real = 0;
+  for (int i = 1; i <= kept; ++i)
+    if (g.atomic_numbers[at(i)] != dummy_atom) ++real;
+  g.atom_count = kept;
+  g.real_atom_count = real;
+  if (k == 1) {
+    ws.listing << " THIS WAS THE FIRST ATOM\n";
+    return;
+  }
+  ws.listing << "    GEOMETRY UP TO, BUT NOT INCLUDING, THE FAULTY ATOM\n";
+  list_geometry(ws, ListingForm::dataset, ws.listing);
+}
+
+// Whether reference `ref` of atom k is an atom of the molecule that is given by internal
+// coordinates and does not come before atom k, so that atom k cannot be placed from it.
+bool is_later_internal(const Geometry& g, int k, int ref) {
+  return ref >= k && ref <= g.atom_count && g.NA[at(ref)] != 0;
+}
+
+bool is_outside(const Geometry& g, int ref) {
+  return ref < 0 || ref > g.atom_count;
+}
+
+// Whether atom k (2 or later, NA not 0) cannot be placed from its connectivity.
+bool is_ill_defined(const Geometry& g, int k) {
+  int na = g.NA[at(k)], nb = g.NB[at(k)], nc = g.NC[at(k)];
+  if (na == nb) return true;
+  if (k >= 3 && (na == nc || nb == nc)) return true;
+  if (k >= 4 && (nb == 0 || nc == 0)) return true;
+  if (is_outside(g, na) || is_outside(g, nb) || is_outside(g, nc)) return true;
+  return is_later_internal(g, k, na) || is_later_internal(g, k, nb) || is_later_internal(g, k, nc);
+}
+
+// Characters of an integer written without padding.
+int written_length(long long value) {
+  int length = value < 0 ? 2 : 1;
+  for (long long rest = value < 0 ? -value : value; rest >= 10; rest /= 10)
+    ++length;
+  return length;
+}
+
+// Width of the report's number fields: set by the largest number, and widened for a negative
+// reference so that its sign and digits show.
+int report_width(int k, int na, int nb, int nc) {
+  int width = number_width(std::max({k, na, nb, nc}));
+  for (int ref : {na, nb, nc})
+    if (ref < 0) width = std::max(width, written_length(ref));
+  return width;
+}
+
+// Atom k cannot be placed: report it on the listing and on standard error, list the geometry
+// as read and end the run.
+[[noreturn]] void report_ill_defined_atom(Workspace& ws, int k) {
+  Geometry& g = ws.geometry;
+  int na = g.NA[at(k)], nb = g.NB[at(k)], nc = g.NC[at(k)];
+  int w = report_width(k, na, nb, nc);
+  std::ostream& out = ws.listing;
+  out << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+  out << '\n'
+      << ten_blanks << " Connectivity of atom " << int_field(k, w) << ": NA=" << int_field(na, w)
+      << ", NB=" << int_field(nb, w) << ", NC=" << int_field(nc, w) << '\n';
+  auto later_internal = [&g, k](int ref) { return ref > k && ref <= g.atom_count && g.NA[at(ref)] != 0; };
+  if (later_internal(na)) out << '\n' << ten_blanks << " NA is defined using internal coordinates\n";
+  if (later_internal(nb)) out << '\n' << ten_blanks << " NB is defined using internal coordinates\n";
+  if (later_internal(nc)) out << '\n' << ten_blanks << " NC is defined using internal coordinates\n";
+  out << '\n'
+      << ten_blanks << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
+  ws.errors << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+  out << "\n  GEOMETRY READ IN\n\n";
+  list_geometry(ws, ListingForm::dataset, ws.listing);
+  out.flush();
+  ws.errors.flush();
+  throw RunEnded(1, "ill-defined atom");
+}
+
+// Checks the atoms in order. Returns false when a fault ends the completion (the run itself
+// ends on an ill-defined atom).
+bool atoms_pass_checks(Workspace& ws) {
+  Geometry& g = ws.geometry;
+  bool translation_vector_seen = false;
+  for (int k = 1; k <= g.atom_count; ++k) {
+    int z = g.atomic_numbers[at(k)];
+    if (z <= 0) {
+      report_bad_atomic_number(ws, k);
+      return false;
+    }
+    // Translation vectors close the geometry: only pseudo-atoms may follow them.
+    if (z == translation_vector) {
+      translation_vector_seen = true;
+    } else if (translation_vector_seen && z < dummy_atom) {
+      return false;
+    }
+    if (k > 1 && g.NA[at(k)] != 0 && is_ill_defined(g, k)) report_ill_defined_atom(ws, k);
+  }
+  return true;
+}
+
+// Replaces the geometry by the Cartesian positions of its atoms that are not dummy atoms.
+void keep_cartesian_form(Workspace& ws) {
+  Geometry& g = ws.geometry;
+  const int n = g.atom_count;
+  const int flagged = std::min(n, opt_flag_atoms);
+  long long flag_sum = 0;
+  for (int i = 1; i <= flagged; ++i)
+    for (int flag : g.opt_flags[at(i)])
+      flag_sum += flag;
+
+  int kept = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (g.atomic_numbers[at(i)] != dummy_atom) {
+      ++kept;
+      g.atomic_numbers[at(kept)] = g.atomic_numbers[at(i)];
+      g.atom_labels[at(kept)] = g.atom_labels[at(i)];
+      if (i <= opt_flag_atoms) g.opt_flags[at(kept)] = g.opt_flags[at(i)];
+      g.NA[at(kept)] = 0;
+    }
+    // The conversion has already moved the positions of the atoms that are not dummy atoms to
+    // the front, so entry `kept` receives the position of the atom just kept.
+    g.input_coords[at(i)] = g.cartesian_coords[at(i)];
+  }
+  g.real_atom_count = kept;
+  g.atom_count = kept;
+
+  // Flags on nearly every coordinate: optimise the first atoms fully as well.
+  if (flag_sum >= 3LL * kept - 6) {
+    for (int i = 1; i <= std::min({kept, 3, opt_flag_atoms}); ++i)
+      g.opt_flags[at(i)] = {1, 1, 1};
+  }
+  if (contains(ws.keywords, "SADDLE") || contains(ws.keywords, " LOCATE-TS")) {
+    for (int i = 1; i <= kept; ++i) {
+      if (i <= opt_flag_atoms) g.opt_flags[at(i)] = {1, 1, 1};
+      g.NA[at(i)] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void complete_geometry(Workspace& ws) {
+  Geometry& g = ws.geometry;
+  clear_first_connectivity(g);
+  if (g.atom_count > g.atom_capacity) g.atom_count = g.atom_capacity;
+  if (g.atom_count <= 0) {
+    g.atom_count = 0;
+    g.real_atom_count = 0;
+  } else {
+    if (!atoms_pass_checks(ws)) return;
+    internal_to_cartesian(ws);
+  }
+  // "SADDLE" is searched without its leading blank, so "NOSADDLE" asks for it too.
+  const std::string& keywords = ws.keywords;
+  if (contains(keywords, " XYZ") || contains(keywords, "SADDLE") || contains(keywords, " LOCATE-TS") ||
+      contains(keywords, " INT "))
+    keep_cartesian_form(ws);
+}
 
 }  // namespace molsite

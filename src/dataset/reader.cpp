@@ -1,14 +1,534 @@
+// Reads the geometry block of a data set into the geometry store, one atom per line (element and
+// isotopic mass, three values with their optimisation flags, connectivity, optional label), in
+// internal or Cartesian coordinates; a normally ended block is then completed and converted.
 #include "dataset/reader.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "common/line_reader.hpp"
+#include "common/text.hpp"
 #include "dataset/completion.hpp"
+#include "dataset/reader_faults.hpp"
+#include "dataset/text_utils.hpp"
+#include "geometry/elements.hpp"
 
 namespace molsite {
+namespace {
+
+constexpr std::size_t line_cut = 241;        // characters of a data-set line that are read
+constexpr std::size_t unlabelled_cut = 120;  // characters kept once the label is taken out
+constexpr std::size_t element_field_cut = 120;
+constexpr int field_room = 40;     // fields whose starts are kept; later fields are ignored
+constexpr int preset_fields = 10;  // the fields that are ever used; a missing one reads as 0
+constexpr int quoted_field_room = 40;
+constexpr int longest_label = 38;
+constexpr int fixed_label_length = 27;
+constexpr double degrees_to_radians = std::numbers::pi / 180.0;
+constexpr double deuterium_mass = 2.014;
+constexpr double tritium_mass = 3.016;
+constexpr double whole_number_tolerance = 1e-5;
+constexpr std::string_view asterisk_line = " *                    *";
+constexpr std::string_view turning_point_note = " IN DRC MONITOR POTENTIAL ENERGY TURNING POINTS";
+
+// Words that mark a line of a protein-data-bank record file rather than an atom line.
+constexpr std::array<std::string_view, 13> record_words = {"ATOM",   "HETATM", "TITLE",  "HEADER", "ANISOU",
+                                                           "COMPND", "SOURCE", "KEYWDS", "HELIX",  "SHEET",
+                                                           "REMARK", "USER ",  "SEQRES"};
+// The record words that exempt a line from the limit on label length.
+constexpr std::array<std::string_view, 11> label_exempt_words = {
+    "ATOM", "HETATM", "TITLE", "HEADER", "ANISOU", "COMPND", "SOURCE", "KEYWDS", "USER ", "HELIX", "SHEET"};
+
+template <std::size_t N>
+bool contains_any(std::string_view line, const std::array<std::string_view, N>& words) {
+  return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return contains(line, w); });
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_capital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+// Nearest integer, halves away from zero. Values beyond the integer range stay at its ends, and
+// a value that is not a number reads as 0, so no text can produce an undefined conversion.
+int nearest_int(double x) {
+  if (std::isnan(x)) return 0;
+  double r = std::round(x);
+  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
+}
+
+bool is_whole_number(double x) {
+  return std::isfinite(x) && std::fabs(x - std::round(x)) <= whole_number_tolerance;
+}
+
+// The character at 1-based position `pos`; a line is blank beyond its end.
+char char_at(std::string_view line, int pos) {
+  if (pos < 1 || static_cast<std::size_t>(pos) > line.size()) return ' ';
+  return line[static_cast<std::size_t>(pos) - 1];
+}
+
+// Where the fields of an atom line begin (1-based positions).
+struct Fields {
+  std::array<int, field_room + 1> start{};  // entry 0 unused
+  int count = 0;
+
+  // Text of field k (1..field_room): from its start to the character before the next field's
+  // start, or to the line's last non-blank `last` for the last field; trailing blanks dropped.
+  std::string_view text(std::string_view line, int k, int last) const {
+    int from = start[static_cast<std::size_t>(k)];
+    int to = (k < count && k < field_room) ? start[static_cast<std::size_t>(k) + 1] - 1 : last;
+    to = std::min(to, static_cast<int>(line.size()));
+    if (from < 1 || from > to) return {};
+    return trimmed(line.substr(static_cast<std::size_t>(from) - 1, static_cast<std::size_t>(to - from + 1)));
+  }
+
+  // Value of the first number at or after the start of field k; 0 for a missing field.
+  double number(std::string_view line, int k) const {
+    return read_number(line, start[static_cast<std::size_t>(k)]);
+  }
+};
+
+// Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
+// glued to the end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign
+// of an exponent (1.0E-5); a field that opens with a double quote runs to the closing quote
+// (at most 40 characters on) whatever it holds.
+void split_fields(std::string_view line, int last, Fields& fields) {
+  fields.count = 0;
+  for (int k = 1; k <= preset_fields; ++k)
+    fields.start[static_cast<std::size_t>(k)] = last + 1;
+  bool between_fields = true;
+  int current_start = 0;
+  for (int k = 1; k <= last; ++k) {
+    char ch = char_at(line, k);
+    if (between_fields && ch != ' ') {
+      current_start = k;
+      if (k > 2 && char_at(line, k - 1) == '-' && char_at(line, k - 2) != ' ') current_start = k - 1;
+      ++fields.count;
+      if (fields.count <= field_room) fields.start[static_cast<std::size_t>(fields.count)] = current_start;
+      if (ch == '"') {
+        int stop = k + quoted_field_room;
+        int j = k + 1;
+        while (j < stop && char_at(line, j) != '"')
+          ++j;
+        k = j;
+        ch = char_at(line, k);
+      }
+    }
+    char before = char_at(line, k - 1);
+    if ((before == 'D' || before == 'E') && ch == '-')
+      between_fields = false;  // the sign of an exponent does not split a number
+    else
+      between_fields = ch == ' ' || (ch == '-' && k != current_start);
+  }
+}
+
+// Finds the fields after the eighth again on a line whose end has moved (a label was taken
+// out, or a trailing comma or tab became a blank): each non-blank run after the first blank
+// that follows the start of field 8 is a field. Earlier starts of fields 9 and 10 stay when
+// there is no such run.
+void refind_fields_after_eighth(std::string_view line, int last, Fields& fields) {
+  int blank = fields.start[8] + 1;
+  while (blank <= last && char_at(line, blank) != ' ')
+    ++blank;
+  int count = 8;
+  for (int k = blank + 1; k <= last; ++k) {
+    if (char_at(line, k) == ' ') continue;
+    if (k == blank + 1 || char_at(line, k - 1) == ' ') {
+      ++count;
+      if (count <= field_room) fields.start[static_cast<std::size_t>(count)] = k;
+    }
+  }
+  fields.count = count;
+}
+
+// An atom written as x, y, z and then its element symbol: exactly four fields, the fourth one
+// or two capital letters, and no capital letter in the first (which rules out exponents).
+bool is_trailing_symbol_form(std::string_view line, int last, const Fields& fields) {
+  if (fields.count != 4) return false;
+  std::string_view symbol = fields.text(line, 4, last);
+  if (symbol.empty() || symbol.size() > 2) return false;
+  if (!std::all_of(symbol.begin(), symbol.end(), is_capital)) return false;
+  std::string_view first = fields.text(line, 1, last);
+  return std::none_of(first.begin(), first.end(), is_capital);
+}
+
+// The two-character symbol of an element field, as looked up in the reading-form table.
+struct ElementCode {
+  std::array<char, 2> chars{' ', ' '};
+  std::string_view view() const { return {chars.data(), chars.size()}; }
+};
+
+ElementCode first_two(std::string_view text) {
+  ElementCode code;
+  if (!text.empty()) code.chars[0] = text[0];
+  if (text.size() > 1) code.chars[1] = text[1];
+  return code;
+}
+
+enum class ElementRead {
+  found,         // atomic number and mass set
+  end_of_block,  // the field reads as atomic number 0
+  illegal,       // a number below 0 or above 107
+  unrecognized,  // no element of that symbol; mass and code are set
+};
+
+struct Element {
+  int atomic_number = 0;
+  double mass = 0.0;
+  ElementCode code;
+};
+
+// Reads an element field: an atomic number written in digits, or a symbol with an optional mass
+// ("C13", "Cl37"), "D" and "T" for the heavy hydrogens, "X..." for a dummy atom and the sparkles
+// "+", "++", "-", "--", "+3" (or "+T") and "-3" (or "-T").
+ElementRead read_element(std::string_view field, Element& element) {
+  if (field == "+3") field = "+T";
+  if (field == "-3") field = "-T";
+  if (!field.empty() && is_digit(field[0])) {
+    // The sign of a digit-led number cannot be negative, but a huge value can overflow: test
+    // the range on the nearest integer held in its own limits.
+    int z = nearest_int(read_number(field, 1));
+    element.mass = 0.0;
+    if (z == 0) return ElementRead::end_of_block;
+    if (z < 0 || z > element_count) return ElementRead::illegal;
+    element.atomic_number = z;
+    return ElementRead::found;
+  }
+  double v = std::fabs(read_number(field, 1));
+  element.code = first_two(field);
+  if (v >= 1e-15) {
+    element.mass = v;
+    if (is_digit(element.code.chars[1])) element.code.chars[1] = ' ';
+  } else {
+    element.mass = 0.0;
+  }
+  // Every symbol that starts with "-" other than "--" and "-T" is the "- " sparkle.
+  if (element.code.chars[0] == '-' && element.code.chars[1] != '-' && element.code.chars[1] != 'T')
+    element.code.chars[1] = ' ';
+  int z = find_element(element.code.view());
+  if (z == 0) {
+    if (element.code.chars[0] == 'X') {
+      z = dummy_atom;
+    } else if (element.code.view() == "D ") {
+      z = 1;
+      element.mass = deuterium_mass;
+    } else if (element.code.view() == "T ") {
+      z = 1;
+      element.mass = tritium_mass;
+    } else {
+      return ElementRead::unrecognized;
+    }
+  }
+  element.atomic_number = z;
+  return ElementRead::found;
+}
+
+class BlockReader {
+ public:
+  explicit BlockReader(Workspace& ws)
+      : ws_(ws),
+        g_(ws.geometry),
+        line_(ws.scratch_text),
+        atom_limit_(std::min(ws.geometry.atom_capacity, opt_flag_atoms)),
+        letter_flag_mode_((contains(ws.keywords, " IRC") || contains(ws.keywords, " DRC")) &&
+                          !contains(ws.keywords, " FORCETS") && !contains(ws.keywords, " MINI")),
+        kevro_connectivity_(contains(ws.keywords, " KEVRO")),
+        labels_may_differ_(contains(ws.keywords, " GEO-OK")) {
+    // Until a line has been split, "the previous line's fields" lie beyond any line.
+    fields_.start.fill(static_cast<int>(line_cut) + 2);
+    line_.reserve(line_cut + 2);
+  }
+
+  /// Reads the block; true when it ended normally and the geometry is to be completed.
+  bool read() {
+    g_.atom_count = 0;
+    g_.real_atom_count = 0;
+    g_.label_length = 0;
+    for (;;) {
+      LineRead got = read_line(ws_.dataset, line_, line_cut);
+      if (got == LineRead::end) return true;
+      if (got == LineRead::fault) {
+        report_read_fault(ws_);
+        g_.atom_count = 0;
+        return false;
+      }
+      switch (read_atom_line()) {
+        case Next::read_on:
+          break;
+        case Next::complete:
+          return true;
+        case Next::stop:
+          return false;
+      }
+    }
+  }
+
+ private:
+  enum class Next { read_on, complete, stop };
+
+  Next read_atom_line() {
+    if (is_blank(line_)) return Next::complete;
+    // The line is kept without its trailing blanks plus one blank, which stands for the blank
+    // padding of the line: searches for words with a trailing blank ("USER ") see it.
+    int n = trimmed_length(line_);
+    line_.resize(static_cast<std::size_t>(n));
+    std::replace_if(
+        line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
+    line_.push_back(' ');
+
+    if (g_.atom_count >= atom_limit_) {
+      report_too_many_atoms(ws_, atom_limit_);
+      return Next::stop;
+    }
+
+    bool reuse_previous_line = false;
+    switch (take_label()) {
+      case LabelOutcome::absent_or_removed:
+        break;
+      case LabelOutcome::kept_on_record_line:
+        reuse_previous_line = true;
+        break;
+      case LabelOutcome::fault:
+        return Next::stop;
+    }
+
+    Element element = previous_;
+    if (!reuse_previous_line) {
+      upper_case_line(line_, n);
+      int last = trimmed_length(line_);
+      split_fields(line_, last, fields_);
+      if (is_trailing_symbol_form(line_, last, fields_)) return store_trailing_symbol_atom(last);
+
+      // The element field runs from field 1 to the start of field 2 (or to the line's end).
+      std::string_view field = trimmed(cut(fields_.text(line_, 1, last), element_field_cut));
+      switch (read_element(field, element)) {
+        case ElementRead::found:
+          break;
+        case ElementRead::end_of_block:
+          return Next::complete;
+        case ElementRead::illegal:
+          report_illegal_atomic_number(ws_);
+          g_.atom_count = 0;
+          return Next::stop;
+        case ElementRead::unrecognized:
+          if (contains_any(line_, record_words)) {
+            // A record line whose first word is no element symbol: it gets the element of the
+            // previous atom line and the mass of its own element field.
+            element.atomic_number = previous_.atomic_number;
+            break;
+          }
+          if (trimmed(line_) == asterisk_line) return Next::stop;
+          report_unrecognized_element(ws_, element.code.view(), line_);
+          g_.atom_count = 0;
+          return Next::stop;
+      }
+    }
+    previous_ = element;
+    return store_atom(element, n);
+  }
+
+  enum class LabelOutcome { absent_or_removed, kept_on_record_line, fault };
+
+  // Takes the label in parentheses out of the line into the new atom's label entry, after the
+  // checks on its length. A label above 38 characters on a record line stays in the line.
+  LabelOutcome take_label() {
+    std::string& label = g_.atom_labels[static_cast<std::size_t>(g_.atom_count) + 1];
+    std::size_t open = line_.find('(');
+    if (open == std::string::npos) {
+      label.assign(label_width, ' ');
+      return LabelOutcome::absent_or_removed;
+    }
+    // The closing parenthesis is the first one after the opening one: a ")" earlier on the
+    // line closes no label.
+    std::size_t close = line_.find(')', open + 1);
+    if (close == std::string::npos) {
+      report_unclosed_parenthesis(ws_, line_);
+      return LabelOutcome::fault;
+    }
+    std::string_view text = std::string_view(line_).substr(open + 1, close - open - 1);
+    int length = static_cast<int>(text.size());
+    label.assign(cut(text, label_width));
+    label.resize(label_width, ' ');
+
+    // Once the longest label is exactly 27 characters, every later label must be too.
+    if (g_.label_length == fixed_label_length && length != fixed_label_length && !labels_may_differ_)
+      report_label_length_not_27(ws_, length, line_);
+    g_.label_length = std::max(g_.label_length, length);
+    if (g_.label_length > longest_label) {
+      if (!contains_any(line_, label_exempt_words)) {
+        report_label_too_long(ws_, static_cast<int>(open) + 1, line_);
+        return LabelOutcome::fault;
+      }
+      return LabelOutcome::kept_on_record_line;
+    }
+    line_.erase(open, close - open + 1);
+    if (line_.size() > unlabelled_cut) line_.resize(unlabelled_cut);
+    if (line_.empty() || line_.back() != ' ') line_.push_back(' ');
+    return LabelOutcome::absent_or_removed;
+  }
+
+  // An atom in the x-y-z-symbol form: Cartesian, all flags 1, no mass.
+  Next store_trailing_symbol_atom(int last) {
+    ElementCode code = first_two(fields_.text(line_, 4, last));
+    int z = find_element(code.view());
+    if (z == 0) {
+      report_unrecognized_element(ws_, code.view(), line_);
+      g_.atom_count = 0;
+      return Next::stop;
+    }
+    std::size_t i = static_cast<std::size_t>(++g_.atom_count);
+    g_.atomic_numbers[i] = z;
+    g_.input_coords[i] = {fields_.number(line_, 1), fields_.number(line_, 2), fields_.number(line_, 3)};
+    g_.opt_flags[i] = {1, 1, 1};
+    g_.NA[i] = 0;
+    g_.NB[i] = 0;
+    g_.NC[i] = 0;
+    if (z != dummy_atom) g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = 0.0;
+    previous_.atomic_number = z;
+    previous_.mass = 0.0;
+    return Next::read_on;
+  }
+
+  // Stores the atom of the current line: element and mass, the three values and their flags,
+  // the connectivity and the shorthands of the third atom. `n` is where the line ended as read.
+  Next store_atom(const Element& element, int n) {
+    int atom = ++g_.atom_count;
+    std::size_t i = static_cast<std::size_t>(atom);
+    g_.NB[i] = 0;
+    g_.NC[i] = 0;
+    if (element.atomic_number != dummy_atom)
+      g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = element.mass;
+    g_.atomic_numbers[i] = element.atomic_number;
+
+    Vec3& values = g_.input_coords[i];
+    std::array<int, 3>& flags = g_.opt_flags[i];
+    if (fields_.count == 4) {  // symbol, x, y, z
+      values = {fields_.number(line_, 2), fields_.number(line_, 3), fields_.number(line_, 4)};
+      flags = {1, 1, 1};
+    } else {
+      values = {fields_.number(line_, 2), fields_.number(line_, 4), fields_.number(line_, 6)};
+      store_flags(atom, flags);
+    }
+
+    int last = trimmed_length(line_);
+    if (last != n) refind_fields_after_eighth(line_, last, fields_);
+    // A real number in field 8 is no connectivity.
+    int na = contains(fields_.text(line_, 8, last), ".") ? 0 : nearest_int(fields_.number(line_, 8));
+    if (atom == 1) na = 0;
+    g_.NA[i] = na;
+    bool angle_in_radians = false;
+    bool default_connectivity = false;
+    if (kevro_connectivity_ && atom == 2) {
+      g_.NA[i] = 1;
+    } else if (kevro_connectivity_ && atom == 3 && na == 0) {
+      g_.NA[i] = 2;
+      g_.NB[i] = 1;
+      values[1] *= degrees_to_radians;
+      values[2] = 0.0;
+      flags[2] = 0;
+      angle_in_radians = true;
+      default_connectivity = true;
+    } else if (na > 0) {
+      g_.NB[i] = nearest_int(fields_.number(line_, 9));
+      g_.NC[i] = nearest_int(fields_.number(line_, 10));
+      values[1] *= degrees_to_radians;
+      values[2] *= degrees_to_radians;
+      angle_in_radians = true;
+    }
+
+    // Two short ways of writing the third atom: flags "1 2" after the angle mean NA = 1,
+    // NB = 2; a third value "2" with flag 1 means NA = 2, NB = 1. Either has no dihedral.
+    if (atom == 3 && !default_connectivity) {
+      bool shorthand = false;
+      if (flags[2] == 2 && flags[0] != 2 && flags[1] != 2) {
+        g_.NA[i] = 1;
+        g_.NB[i] = 2;
+        shorthand = true;
+      } else if (flags[2] == 1 && fields_.text(line_, 6, last) == "2") {
+        g_.NA[i] = 2;
+        g_.NB[i] = 1;
+        shorthand = true;
+      }
+      if (shorthand) {
+        values[2] = 0.0;
+        flags[2] = 0;
+        if (!angle_in_radians) values[1] *= degrees_to_radians;
+      }
+    }
+
+    if (flag_letters_seen_) return outcome_of_flag_letters();
+    return Next::read_on;
+  }
+
+  // Flags of the full and short forms: numbers, or under letter_flag_mode "T" (1) or else (0).
+  void store_flags(int atom, std::array<int, 3>& flags) {
+    constexpr std::array<int, 3> flag_fields = {3, 5, 7};
+    if (letter_flag_mode_) {
+      for (std::size_t j = 0; j < 3; ++j)
+        flags[j] = char_at(line_, fields_.start[static_cast<std::size_t>(flag_fields[j])]) == 'T' ? 1 : 0;
+      if (turning_point_note_due_ && char_at(line_, fields_.start[3]) == 'T') {
+        ws_.listing << turning_point_note << '\n';
+        turning_point_note_due_ = false;
+      }
+      return;
+    }
+    bool letter = false;
+    for (std::size_t j = 0; j < 3; ++j) {
+      int start = fields_.start[static_cast<std::size_t>(flag_fields[j])];
+      flags[j] = nearest_int(read_number(line_, start));
+      letter = letter || is_capital(char_at(line_, start));
+    }
+    if (letter && atom > 1) flag_letters_seen_ = true;
+  }
+
+  // Flag fields that began with letters: the block is a record file, or not a geometry at all,
+  // or a faulty geometry.
+  Next outcome_of_flag_letters() {
+    if (contains_any(line_, record_words)) {
+      g_.atom_count = protein_data_bank_records;
+      return Next::stop;
+    }
+    bool all_whole = true;
+    for (int k = 2; k <= g_.atom_count && all_whole; ++k) {
+      const Vec3& v = g_.input_coords[static_cast<std::size_t>(k)];
+      all_whole = is_whole_number(v[0]) && is_whole_number(v[1]) && is_whole_number(v[2]);
+    }
+    if (all_whole) {
+      g_.atom_count = not_a_geometry;
+      return Next::stop;
+    }
+    report_flag_letters(ws_);
+    return Next::stop;
+  }
+
+  Workspace& ws_;
+  Geometry& g_;
+  std::string& line_;
+  const int atom_limit_;
+  const bool letter_flag_mode_;
+  const bool kevro_connectivity_;
+  const bool labels_may_differ_;
+  bool turning_point_note_due_ = true;
+  bool flag_letters_seen_ = false;
+  Fields fields_;
+  Element previous_;  // element and mass of the previous atom line
+};
+
+}  // namespace
 
 void READMO(Workspace& ws) {
-  ws.geometry.atom_count = 0;
-  ws.geometry.real_atom_count = 0;
-  ws.geometry.label_length = 0;
-  complete_geometry(ws);
+  BlockReader reader(ws);
+  if (reader.read()) complete_geometry(ws);
 }
 
 }  // namespace molsite

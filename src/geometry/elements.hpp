@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace molsite {
@@ -14,35 +15,38 @@ inline constexpr int dummy_atom = 99;
 inline constexpr int translation_vector = 107;
 
 // Row 0 is unused so that row Z belongs to element Z.
+// clang-format off
 inline constexpr std::array<std::string_view, element_count + 1> element_symbols = {
-    "  ",                                                                                // unused
-    " H", "He", "Li", "Be", " B", " C", " N", " O", " F", "Ne",                          // 1-10
-    "Na", "Mg", "Al", "Si", " P", " S", "Cl", "Ar", " K", "Ca",                          // 11-20
-    "Sc", "Ti", " V", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",                          // 21-30
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", " Y", "Zr",                          // 31-40
-    "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",                          // 41-50
-    "Sb", "Te", " I", "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",                          // 51-60
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",                          // 61-70
-    "Lu", "Hf", "Ta", " W", "Re", "Os", "Ir", "Pt", "Au", "Hg",                          // 71-80
-    "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",                          // 81-90
-    "Pa", " U", "Np", "Pu", "Am", "Cm", "Bk",                                            // 91-97
-    "Mi", "XX", "+3", "-3", "Cb", "++", " +", "--", " -", "Tv",                          // 98-107
+    "  ",                                                        // unused
+    " H", "He", "Li", "Be", " B", " C", " N", " O", " F", "Ne",  // 1-10
+    "Na", "Mg", "Al", "Si", " P", " S", "Cl", "Ar", " K", "Ca",  // 11-20
+    "Sc", "Ti", " V", "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",  // 21-30
+    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", " Y", "Zr",  // 31-40
+    "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn",  // 41-50
+    "Sb", "Te", " I", "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",  // 51-60
+    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",  // 61-70
+    "Lu", "Hf", "Ta", " W", "Re", "Os", "Ir", "Pt", "Au", "Hg",  // 71-80
+    "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",  // 81-90
+    "Pa", " U", "Np", "Pu", "Am", "Cm", "Bk",                    // 91-97
+    "Mi", "XX", "+3", "-3", "Cb", "++", " +", "--", " -", "Tv",  // 98-107
 };
 
 inline constexpr std::array<std::string_view, element_count + 1> element_input_symbols = {
-    "  ",                                                                                // unused
-    "H ", "HE", "LI", "BE", "B ", "C ", "N ", "O ", "F ", "NE",                          // 1-10
-    "NA", "MG", "AL", "SI", "P ", "S ", "CL", "AR", "K ", "CA",                          // 11-20
-    "SC", "TI", "V ", "CR", "MN", "FE", "CO", "NI", "CU", "ZN",                          // 21-30
-    "GA", "GE", "AS", "SE", "BR", "KR", "RB", "SR", "Y ", "ZR",                          // 31-40
-    "NB", "MO", "TC", "RU", "RH", "PD", "AG", "CD", "IN", "SN",                          // 41-50
-    "SB", "TE", "I ", "XE", "CS", "BA", "LA", "CE", "PR", "ND",                          // 51-60
-    "PM", "SM", "EU", "GD", "TB", "DY", "HO", "ER", "TM", "YB",                          // 61-70
-    "LU", "HF", "TA", "W ", "RE", "OS", "IR", "PT", "AU", "HG",                          // 71-80
-    "TL", "PB", "BI", "PO", "AT", "RN", "FR", "RA", "AC", "TH",                          // 81-90
-    "PA", "U ", "NP", "PU", "AM", "CM", "BK",                                            // 91-97
-    "MI", "XX", "+T", "-T", "CB", "++", "+ ", "--", "- ", "TV",                          // 98-107
+    "  ",                                                        // unused
+    "H ", "HE", "LI", "BE", "B ", "C ", "N ", "O ", "F ", "NE",  // 1-10
+    "NA", "MG", "AL", "SI", "P ", "S ", "CL", "AR", "K ", "CA",  // 11-20
+    "SC", "TI", "V ", "CR", "MN", "FE", "CO", "NI", "CU", "ZN",  // 21-30
+    "GA", "GE", "AS", "SE", "BR", "KR", "RB", "SR", "Y ", "ZR",  // 31-40
+    "NB", "MO", "TC", "RU", "RH", "PD", "AG", "CD", "IN", "SN",  // 41-50
+    "SB", "TE", "I ", "XE", "CS", "BA", "LA", "CE", "PR", "ND",  // 51-60
+    "PM", "SM", "EU", "GD", "TB", "DY", "HO", "ER", "TM", "YB",  // 61-70
+    "LU", "HF", "TA", "W ", "RE", "OS", "IR", "PT", "AU", "HG",  // 71-80
+    "TL", "PB", "BI", "PO", "AT", "RN", "FR", "RA", "AC", "TH",  // 81-90
+    "PA", "U ", "NP", "PU", "AM", "CM", "BK",                    // 91-97
+    "MI", "XX", "+T", "-T", "CB", "++", "+ ", "--", "- ", "TV",  // 98-107
 };
+
+// clang-format on
 
 static_assert(element_symbols[1] == " H" && element_symbols[97] == "Bk");
 static_assert(element_symbols[99] == "XX" && element_symbols[107] == "Tv");

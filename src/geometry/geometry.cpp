@@ -4,7 +4,7 @@
 
 namespace molsite {
 
-Geometry::Geometry(int capacity) : atom_capacity(capacity < 0 ? 0 : capacity), atom_count(capacity) {
+Geometry::Geometry(int capacity) : atom_capacity(capacity < 0 ? 0 : capacity), atom_count(atom_capacity) {
   std::size_t atoms = static_cast<std::size_t>(atom_capacity) + 1;
   std::size_t coordinates = 3 * static_cast<std::size_t>(atom_capacity) + 1;
   atomic_numbers.assign(atoms, 0);

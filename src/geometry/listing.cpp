@@ -1,11 +1,281 @@
+// Writes the current geometry as a headed table (for messages) or as the geometry block of a
+// data set: one line per atom with its optimisation flags and connectivity, then the symmetry
+// relations gathered into lines.
 #include "geometry/listing.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/fields.hpp"
+#include "common/text.hpp"
+#include "geometry/elements.hpp"
+
 namespace molsite {
+namespace {
+
+constexpr double degrees_per_radian = 57.29577951308232;
+
+// The first column holds at most 80 characters: symbol, "(", the label part, ")" and two
+// blanks, so at most 74 label characters can be shown.
+constexpr int max_shown_label = 74;
+
+// Relations that one symmetry line holds at most.
+constexpr int max_group = 10;
+
+constexpr std::string_view blank_run =
+    "                                                                                ";
+
+struct ColumnFormat {
+  int width;
+  int decimals;
+};
+
+std::size_t at(int index) {
+  return static_cast<std::size_t>(index);
+}
+
+/// `count` limited to 0..limit, so that a corrupt counter never leads outside the store.
+int bounded(int count, int limit) {
+  return std::max(0, std::min(count, limit));
+}
+
+void write_blanks(std::ostream& out, int n) {
+  out.write(blank_run.data(), static_cast<std::streamsize>(std::min(n, static_cast<int>(blank_run.size()))));
+}
+
+/// Field width for a Cartesian column whose largest magnitude is `largest` (Å): 12 + t, with t
+/// the integer part of log10(largest), at least 1. From 1e8 on t stays at 8 (width 20), and a
+/// value that still does not fit shows as asterisks.
+int cartesian_width(double largest) {
+  if (!(largest >= 10.0)) return 13;  // below 10, or no finite value at all
+  if (largest >= 1e8) return 20;
+  int t = static_cast<int>(std::trunc(std::log10(largest)));
+  return 12 + std::max(t, 1);
+}
+
+/// Brings a bond angle (degrees) into 0..180, turning the dihedral by 180 degrees when the
+/// angle folds back, and brings the dihedral into -180..180.
+void normalise_angles(double& angle, double& dihedral) {
+  double r = angle - 360.0 * std::trunc(angle / 360.0);
+  if (r < -0.000001) r = r + 360.0;
+  if (r > 180.000001) {
+    dihedral = dihedral + 180.0;
+    r = 360.0 - r;
+  }
+  angle = r;
+  double s = dihedral < 0.0 ? -0.499999999 : 0.499999999;
+  dihedral = dihedral - 360.0 * std::trunc(dihedral / 360.0 - 0.000000001 + s);
+}
+
+/// The heading of the table form; `label_shown` is the number of label characters per atom.
+void write_heading(std::ostream& out, bool cartesian, int label_shown) {
+  const int l = label_shown;
+  if (cartesian) {
+    int b1 = l == 0 ? 1 : (l + 2) / 2 + 1;
+    int b2 = l == 0 ? 6 : b1;
+    out << "   ATOM ";
+    write_blanks(out, b1);
+    out << " CHEMICAL  ";
+    write_blanks(out, b2);
+    out << "  X               Y               Z\n";
+    out << "  NUMBER ";
+    write_blanks(out, b1);
+    out << " SYMBOL";
+    write_blanks(out, b2);
+    out << "(ANGSTROMS)     (ANGSTROMS)     (ANGSTROMS)\n\n";
+    return;
+  }
+  int w = l == 0 ? 8 : std::max(9, l + 4);
+  int h1 = w / 2;
+  int h2 = (w + 1) / 2;
+  out << "  ATOM";
+  write_blanks(out, h1);
+  out << "CHEMICAL ";
+  write_blanks(out, h2);
+  out << " BOND LENGTH      BOND ANGLE     TWIST ANGLE \n";
+  out << " NUMBER";
+  write_blanks(out, h1);
+  out << "SYMBOL   ";
+  write_blanks(out, h2);
+  out << "(ANGSTROMS)      (DEGREES)       (DEGREES) \n";
+  out << "   (I)       ";
+  write_blanks(out, w);
+  out << "      NA:I           NB:NA:I    "
+      << "   NC:NB:NA:I "
+      << "      NA    NB    NC \n";
+}
+
+/// The symmetry lines: relations with the same reference atom and function (and, for function
+/// 19, the same multiplier) share a line, at most ten to a line.
+void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& line) {
+  const int count = bounded(g.sym_count, 3 * g.atom_capacity);
+  int multiplier = 0;  // function-19 relations so far: the current one owns this entry
+  int k = 1;
+  while (k <= count) {
+    const int reference = g.sym_reference_atoms[at(k)];
+    const int function = g.sym_functions[at(k)];
+    const int first = k;
+    if (function == 19) ++multiplier;
+    while (k < count && k - first + 1 < max_group && g.sym_reference_atoms[at(k + 1)] == reference &&
+           g.sym_functions[at(k + 1)] == function &&
+           (function != 19 || std::fabs(g.sym_multipliers[at(multiplier + 1)] -
+                                        g.sym_multipliers[at(multiplier)]) <= 0.0000000001)) {
+      ++k;
+      if (function == 19) ++multiplier;
+    }
+    line.clear();
+    append(line, int_field(reference, 4));
+    append(line, int_field(function, 3));
+    if (function == 19) append(line, fixed_field(g.sym_multipliers[at(multiplier)], 13, 9));
+    for (int d = first; d <= k; ++d)
+      append(line, int_field(g.sym_dependent_atoms[at(d)], 5));
+    line += '\n';
+    out << line;
+    ++k;
+  }
+}
+
+}  // namespace
 
 void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
-  (void)ws;
-  (void)form;
-  (void)out;
+  Geometry& g = ws.geometry;
+  const bool table = form == ListingForm::table;
+
+  // Keyword switches. " 0SCF" with " COORD" (or "VELO") lists only the real atoms, and that
+  // lower atom count stays for the rest of the molecule (the coordinate file relies on it).
+  const bool labels_after_rows = contains(ws.keywords, " PRTCHAR");
+  const bool coordinates_as_stored = contains(ws.keywords, " COORD") || contains(ws.keywords, "VELO");
+  double angle_factor = degrees_per_radian;
+  if (coordinates_as_stored && contains(ws.keywords, " 0SCF"))
+    g.atom_count = g.real_atom_count;
+  else if (coordinates_as_stored)
+    angle_factor = 1.0;
+
+  const int atoms = bounded(g.atom_count, g.atom_capacity);
+  const int label_shown = bounded(g.label_length, max_shown_label);
+
+  bool cartesian = true;
+  for (int i = 1; i <= atoms; ++i)
+    if (g.NA[at(i)] > 0) cartesian = false;
+
+  std::array<ColumnFormat, 3> formats = {{{13, 8}, {13, 7}, {13, 7}}};
+  if (cartesian) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      double largest = 0.0;
+      for (int i = 1; i <= atoms; ++i)
+        largest = std::max(largest, std::fabs(g.input_coords[at(i)][k]));
+      formats[k] = {cartesian_width(largest), 8};
+    }
+  }
+
+  if (table) write_heading(out, cartesian, label_shown);
+
+  const std::string_view flag_on = table ? " *" : "+1";
+  const std::string_view flag_off = table ? "  " : "+0";
+  int shown_width = 0;
+  if (table)
+    shown_width = label_shown == 0 ? 9 : std::max(9, label_shown + 5);
+  else
+    shown_width = label_shown == 0 ? 4 : label_shown + 4;
+
+  const int opt_count = bounded(g.opt_coord_count, 3 * g.atom_capacity);
+  int opt_pointer = 1;
+  // Place of the atom among the atoms that are not dummy atoms: the place under which the
+  // reader stored its mass. It never exceeds the atom number, so it stays inside the store.
+  int mass_place = 0;
+
+  std::string first_column;
+  std::string row;
+  first_column.reserve(80);
+  row.reserve(160);
+
+  for (int i = 1; i <= atoms; ++i) {
+    std::array<bool, 3> flags{};
+    for (int j = 1; j <= 3; ++j) {
+      if (opt_pointer <= opt_count && g.opt_coord_list[at(opt_pointer)].atom == i &&
+          g.opt_coord_list[at(opt_pointer)].coordinate == j) {
+        flags[at(j - 1)] = true;
+        ++opt_pointer;
+      }
+    }
+
+    Vec3 c = g.input_coords[at(i)];
+    if (g.NA[at(i)] > 0) {
+      c[1] *= angle_factor;
+      c[2] *= angle_factor;
+      if (i >= 4) normalise_angles(c[1], c[2]);
+    }
+
+    // Element numbers outside the table print as "??" rather than reading past it.
+    const int element = g.atomic_numbers[at(i)];
+    std::string_view symbol =
+        element >= 1 && element <= element_count ? element_symbols[at(element)] : std::string_view("??");
+
+    if (element != dummy_atom) ++mass_place;
+    if (element == 1) {
+      const double mass = g.atom_masses[at(mass_place)];
+      if (std::fabs(mass - 2.014) < 0.001)
+        symbol = " D";
+      else if (std::fabs(mass - 3.016) < 0.001)
+        symbol = " T";
+    }
+
+    first_column.assign(symbol);
+    if (label_shown > 0) {
+      // Numbers too wide for their place in a label were stored as asterisks; show them as 9s.
+      std::string& label = g.atom_labels[at(i)];
+      if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
+      if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
+      ws.scratch_text.assign(trimmed(label));
+      if (!ws.scratch_text.empty()) {
+        first_column += '(';
+        first_column.append(cut(label, at(label_shown)));
+        first_column.resize(at(3 + label_shown), ' ');
+        first_column += ")  ";
+      }
+    }
+    first_column.resize(at(shown_width), ' ');
+
+    if (element == 0) continue;
+
+    const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[at(i)] == 0);
+    row.clear();
+    if (table) {
+      append(row, int_field(i, 6));
+      row.append(6, ' ');
+    } else {
+      row += ' ';
+    }
+    row += first_column;
+    for (std::size_t k = 0; k < 3; ++k) {
+      append(row, fixed_field(c[k], formats[k].width, formats[k].decimals));
+      row += ' ';
+      row += flags[k] ? flag_on : flag_off;
+    }
+    if (!cartesian_row) {
+      append(row, int_field(g.NA[at(i)], 6));
+      append(row, int_field(g.NB[at(i)], 6));
+      append(row, int_field(g.NC[at(i)], 6));
+    } else if (!table) {
+      if (element == dummy_atom || element == translation_vector)
+        row += ' ';
+      else if (labels_after_rows && label_shown > 0)
+        row += ws.scratch_text;  // the atom's label; without labels nothing follows
+    }
+    row += '\n';
+    out << row;
+  }
+
+  if (table) return;
+  out << '\n';
+  if (g.sym_count > 0) {
+    write_symmetry_lines(g, out, row);
+    out << '\n';
+  }
 }
 
 }  // namespace molsite

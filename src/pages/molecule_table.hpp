@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@ struct Molecule {
   std::string dataset_name;  ///< first 120 characters of its second line, trimmed (see reader)
   std::string species;       ///< species line after its treatment, trimmed
   std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
-  std::string page_stem;     ///< name of the viewer page without "_jmol.html"
+  std::string page_stem;                       ///< name of the viewer page without "_jmol.html"
 };
 
 class MoleculeTable {
@@ -38,13 +39,25 @@ class MoleculeTable {
 
 /// What the command line and the control file tell the page writers about the whole site.
 struct SiteList {
-  std::string list_name;       ///< first argument after the extension rule, trimmed
-  std::string dataset_folder;  ///< second argument, trimmed; empty when absent
-  bool interaction_list = false;  ///< the list name as written contains "Interm"
-  bool transition_list = false;   ///< the upper-cased list name contains "TRANSITION"
+  std::string list_name;                     ///< first argument after the extension rule, trimmed
+  std::string dataset_folder;                ///< second argument, trimmed; empty when absent
+  bool interaction_list = false;             ///< the list name as written contains "Interm"
+  bool transition_list = false;              ///< the upper-cased list name contains "TRANSITION"
   std::vector<std::string> page_head_lines;  ///< trimmed, at most 100
   MoleculeTable table;
 };
+
+/// How many "&nbsp;" go before a number n written right-aligned in five columns, so that the
+/// numbers of a column line up on a page: 4 below 10, 3 below 100, 2 below 1000, otherwise 1.
+inline int nbsp_count(int n) {
+  return n < 10 ? 4 : n < 100 ? 3 : n < 1000 ? 2 : 1;
+}
+
+/// The run of nbsp_count(n) copies of "&nbsp;" put before the five-column number n.
+inline std::string_view nbsp_pad(int n) {
+  constexpr std::string_view run = "&nbsp;&nbsp;&nbsp;&nbsp;";
+  return run.substr(0, 6 * static_cast<std::size_t>(nbsp_count(n)));
+}
 
 /// Page stem of a trimmed data-set name: "+" becomes "plus", "[" "(", "]" ")", "/" and "\"
 /// become "_" (no page outside the output folder); cut at 240 characters.

@@ -1,0 +1,132 @@
+// Reading the control file into the index page's head, the viewer pages' head and the molecule
+// table, with the fixed cuts of its fields and the leaving out of transition states.
+#include "pages/control_file.hpp"
+
+#include <string>
+
+#include "common/line_reader.hpp"
+#include "common/text.hpp"
+#include "dataset/text_utils.hpp"
+
+namespace molsite {
+
+namespace {
+
+constexpr std::string_view separator = "++++";
+constexpr int max_index_head_lines = 1000;  // the separator must come within these lines
+constexpr int max_page_head_lines = 100;
+constexpr int max_records_read = 100000;  // kept or left out
+constexpr std::size_t index_head_width = 240;
+constexpr std::size_t page_head_width = 180;
+constexpr std::size_t name_width = 120;         // formula and data-set name
+constexpr std::size_t record_line_width = 340;  // reference and species lines
+constexpr int max_reference_lines = 4;
+
+bool read(std::istream& in, std::string& line, std::size_t width) {
+  return read_line(in, line, width) == LineRead::ok;
+}
+
+// The name without its leading and trailing blanks.
+std::string_view bare_name(std::string_view line) {
+  std::string_view name = trimmed(line);
+  std::size_t first = name.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : name.substr(first);
+}
+
+// Transition states are left out of ordinary lists: their names hold a word starting "TS" or
+// "TRANSI" after a blank, in any case.
+bool is_transition_state(std::string_view dataset_name, std::string& upper) {
+  upper.assign(dataset_name);
+  upper_case_line(upper, static_cast<int>(upper.size()));
+  return contains(upper, " TS") || contains(upper, " TRANSI");
+}
+
+// The species line shows an arrow "->" as "--" and drops a quote that would end an attribute.
+void treat_species(std::string& species) {
+  std::size_t at = species.find('>');
+  if (at != std::string::npos) species[at] = '-';
+  at = species.find('"');
+  if (at != std::string::npos) species[at] = ' ';
+}
+
+enum class Record { kept, left_out, none };
+
+// Reads the next record into `molecule`; `none` when the file ends inside it.
+Record read_record(std::istream& control, bool transition_list, Molecule& molecule, std::string& line,
+                   std::string& upper) {
+  if (!read(control, line, name_width)) return Record::none;
+  molecule.formula = trimmed(line);
+  if (!read(control, line, name_width)) return Record::none;
+  molecule.dataset_name = bare_name(line);
+  bool left_out = !transition_list && is_transition_state(molecule.dataset_name, upper);
+
+  for (std::string& reference : molecule.reference_lines)
+    reference.clear();
+  // Up to four "REF:" lines, then the species line. After four references nothing more is
+  // read for the record: the fourth reference line also serves as its species line.
+  for (int l = 0; l < max_reference_lines; ++l) {
+    if (!read(control, line, record_line_width)) return Record::none;
+    if (!line.starts_with("REF:")) break;
+    if (!left_out)
+      molecule.reference_lines[static_cast<std::size_t>(l)] = trimmed(std::string_view(line).substr(4));
+  }
+  if (left_out) return Record::left_out;
+  treat_species(line);
+  molecule.species = trimmed(line);
+  return Record::kept;
+}
+
+}  // namespace
+
+ControlFileStatus read_control_file(std::istream& control, std::ostream& index, SiteList& site) {
+  std::string line;
+
+  // Index head: copied until the separator line, which must come within the first 1000 lines.
+  int n = 1;
+  for (; n <= max_index_head_lines; ++n) {
+    if (!read(control, line, index_head_width) || contains(line, separator)) break;
+    index << trimmed(line) << '\n';
+  }
+  if (n == 1) return ControlFileStatus::no_lines;
+  if (n > max_index_head_lines) return ControlFileStatus::no_separator;
+
+  // Page head: up to the next separator line, or 100 lines. Lines beyond the end of the file
+  // read as blank.
+  site.page_head_lines.clear();
+  for (int j = 1; j <= max_page_head_lines; ++j) {
+    if (!read(control, line, page_head_width)) line.clear();
+    if (contains(line, separator)) break;
+    site.page_head_lines.emplace_back(trimmed(line));
+  }
+
+  // Molecule records, to the end of the file.
+  std::vector<Molecule>& molecules = site.table.molecules;
+  molecules.clear();
+  Molecule molecule;
+  std::string upper;
+  for (int records = 0; records < max_records_read; ++records) {
+    Record record = read_record(control, site.transition_list, molecule, line, upper);
+    if (record == Record::none) break;
+    if (record == Record::left_out) continue;
+    if (static_cast<int>(molecules.size()) == max_molecules) return ControlFileStatus::too_many_molecules;
+    molecule.page_stem = make_page_stem(molecule.dataset_name);
+    molecules.push_back(molecule);
+  }
+  return ControlFileStatus::ok;
+}
+
+std::string_view fault_text(ControlFileStatus status) {
+  switch (status) {
+    case ControlFileStatus::ok:
+      break;
+    case ControlFileStatus::no_lines:
+      return " File contains no lines!";
+    case ControlFileStatus::no_separator:
+      return " No lines containing '++++' found";
+    case ControlFileStatus::too_many_molecules:
+      return " Too many molecules: at most 9989 are allowed";
+  }
+  return {};
+}
+
+}  // namespace molsite

@@ -1,0 +1,103 @@
+// Tests of the geometry store's sizes and of the element table in its printing and reading forms.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "geometry/elements.hpp"
+#include "geometry/geometry.hpp"
+
+namespace molsite {
+namespace {
+
+TEST(GeometryStore, HoldsAThousandAtomsAndThreeThousandCoordinates) {
+  Geometry g;
+  EXPECT_EQ(g.atom_capacity, 1000);
+  EXPECT_EQ(g.atom_count, 1000);  // until the first molecule is read
+  // Entry 0 is unused: atom i is entry i, relation k is entry k.
+  for (std::size_t size : {g.atomic_numbers.size(), g.input_coords.size(), g.cartesian_coords.size(),
+                           g.NA.size(), g.NB.size(), g.NC.size(), g.atom_labels.size(), g.atom_masses.size(),
+                           g.real_atomic_numbers.size(), g.opt_flags.size()})
+    EXPECT_EQ(size, 1001u);
+  for (std::size_t size : {g.opt_coord_list.size(), g.sym_reference_atoms.size(), g.sym_functions.size(),
+                           g.sym_dependent_atoms.size(), g.sym_multipliers.size()})
+    EXPECT_EQ(size, 3001u);
+  for (const std::string& label : g.atom_labels)
+    EXPECT_EQ(label, std::string(27, ' '));
+}
+
+TEST(GeometryStore, CapacityBelowOneGivesNoAtomEntries) {
+  for (int capacity : {0, -5}) {
+    SCOPED_TRACE(capacity);
+    Geometry g(capacity);
+    EXPECT_EQ(g.atom_capacity, 0);
+    EXPECT_EQ(g.atom_count, 0);
+    EXPECT_EQ(g.atomic_numbers.size(), 1u);
+    EXPECT_EQ(g.sym_functions.size(), 1u);
+  }
+}
+
+TEST(ElementTable, PseudoElementsInBothForms) {
+  struct Row {
+    int z;
+    const char* printing;
+    const char* reading;
+  } rows[] = {
+      {98, "Mi", "MI"},  {99, "XX", "XX"},  {100, "+3", "+T"}, {101, "-3", "-T"}, {102, "Cb", "CB"},
+      {103, "++", "++"}, {104, " +", "+ "}, {105, "--", "--"}, {106, " -", "- "}, {107, "Tv", "TV"},
+      {1, " H", "H "},   {74, " W", "W "},  {92, " U", "U "},  {97, "Bk", "BK"},  {17, "Cl", "CL"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.z);
+    EXPECT_EQ(element_symbols[static_cast<std::size_t>(r.z)], r.printing);
+    EXPECT_EQ(element_input_symbols[static_cast<std::size_t>(r.z)], r.reading);
+    EXPECT_EQ(find_element(r.reading), r.z);
+  }
+  EXPECT_EQ(dummy_atom, 99);
+  EXPECT_EQ(translation_vector, 107);
+}
+
+TEST(ElementTable, ChemicalSymbolsOneToNinetySeven) {
+  // Written out independently of the table, in periodic order.
+  std::istringstream symbols(
+      "H He Li Be B C N O F Ne Na Mg Al Si P S Cl Ar K Ca Sc Ti V Cr Mn Fe Co Ni Cu Zn Ga Ge As Se Br Kr "
+      "Rb Sr Y Zr Nb Mo Tc Ru Rh Pd Ag Cd In Sn Sb Te I Xe Cs Ba La Ce Pr Nd Pm Sm Eu Gd Tb Dy Ho Er Tm Yb "
+      "Lu Hf Ta W Re Os Ir Pt Au Hg Tl Pb Bi Po At Rn Fr Ra Ac Th Pa U Np Pu Am Cm Bk");
+  std::string symbol;
+  std::size_t z = 0;
+  while (symbols >> symbol) {
+    ++z;
+    SCOPED_TRACE(symbol);
+    ASSERT_LE(z, 97u);
+    // Printing form right-justified in mixed case, reading form left-justified in upper case.
+    std::string printing = symbol.size() == 1 ? " " + symbol : symbol;
+    std::string reading = symbol.size() == 1 ? symbol + " " : symbol;
+    for (char& c : reading)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(element_symbols[z], printing);
+    EXPECT_EQ(element_input_symbols[z], reading);
+  }
+  EXPECT_EQ(z, 97u);
+}
+
+TEST(ElementTable, EveryReadingFormFindsItsOwnRow) {
+  // A repeated code would make its later row unreachable, since the first match wins.
+  std::set<std::string_view> seen;
+  for (int z = 1; z <= element_count; ++z) {
+    std::string_view code = element_input_symbols[static_cast<std::size_t>(z)];
+    EXPECT_EQ(code.size(), 2u) << z;
+    EXPECT_EQ(element_symbols[static_cast<std::size_t>(z)].size(), 2u) << z;
+    EXPECT_TRUE(seen.insert(code).second) << code;
+    EXPECT_EQ(find_element(code), z) << code;
+  }
+  // Codes the reader must resolve itself: the printing forms of sparkles, isotopes, dummy atoms
+  // written as "X", a right-justified symbol.
+  for (const char* code : {"+3", "-3", "D ", "T ", "X ", " H", "  ", ""})
+    EXPECT_EQ(find_element(code), 0) << code;
+}
+
+}  // namespace
+}  // namespace molsite

@@ -70,7 +70,8 @@ inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
 
   const Geometry& g = geometry;
   if (g.atom_count > g.atom_capacity) return "more atoms than the store holds";
-  if (g.atom_count >= 0 && (g.real_atom_count < 0 || g.real_atom_count > g.atom_count))
+  // A geometry that the page goes on with (faults that discard the atoms only zero atom_count).
+  if (g.atom_count > 0 && (g.real_atom_count < 0 || g.real_atom_count > g.atom_count))
     return "real_atom_count outside 0..atom_count";
 
   // The coordinate file is empty or holds the count line, a blank line and that many atoms,

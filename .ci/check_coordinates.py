@@ -5,10 +5,10 @@ For each .xyz file in SITE/data_molecules:
   * an empty file (a molecule without atoms) is skipped with a note;
   * `obabel -ixyz FILE -oxyz` must convert exactly one molecule without a warning or error, with
     the atom count of the file's first line, the same element symbols and the same coordinates.
-For each data set of the given data-set folders that is plain (no labels, dummy atoms or reader
-switches), the positions of its Cartesian atoms and, for atoms given by internal coordinates,
-the bond lengths (1e-4 A), bond angles and cosines of the dihedrals are recomputed from the
-coordinates Open Babel read and compared with the data set's values.
+For each data set of the given data-set folders written in the common forms (see plain_geometry),
+the Cartesian atoms must stand where the data set puts them, each bond length (1e-4 A) and bond
+angle that the data set gives must come out of the coordinates Open Babel read, and so must
+every interatomic distance of the geometry rebuilt here from the data set by the textbook rule.
 
 Usage: check_coordinates.py SITE_FOLDER [DATASET_FOLDER ...]
 Exit status 0 when every check passed, 1 otherwise.
@@ -20,7 +20,6 @@ import sys
 
 LENGTH_TOLERANCE = 1e-4  # A
 ANGLE_TOLERANCE = 0.01  # degrees; the files hold 5 decimals of A
-COSINE_TOLERANCE = 1e-3
 # Symbols that are not chemical elements: Open Babel reads them as something else or as "*".
 PSEUDO_ELEMENTS = {"Mi", "XX", "+3", "-3", "Cb", "++", "+", "--", "-", "Tv"}
 
@@ -117,6 +116,7 @@ def coordinate_stem(dataset_name):
     return "".join("_" if ch in " ,()'" else ch for ch in stem)
 
 
+
 def number(word):
     """Value of a plain decimal number word (exponent letters e or d allowed), else None."""
     try:
@@ -125,36 +125,61 @@ def number(word):
         return None
 
 
-def plain_geometry(path):
-    """Atoms (symbol, x-or-r, y-or-angle, z-or-dihedral, NA, NB, NC) of a plain data set, else None.
+class Atom:
+    def __init__(self, symbol, values, na, nb, nc):
+        self.symbol = symbol  # "X" for a dummy atom
+        self.values = values  # x, y, z (A) or bond length (A), angle and dihedral (degrees)
+        self.na, self.nb, self.nc = na, nb, nc
 
-    Plain: atom lines of the full form "symbol value flag value flag value flag NA NB NC" (with
-    the trailing fields left out for Cartesian atoms) or of the forms "symbol x y z" and
-    "x y z symbol"; chemical elements only (no labels, dummy atoms, isotopes or pseudo-elements);
-    no keyword that changes how the lines are read or the geometry is put out; no shorthand for
-    the connectivity of the third atom. Angles in degrees."""
+
+def element_symbol(field):
+    """Chemical symbol of an element field (symbol or atomic number), "X" for a dummy atom, or
+    None for anything else (isotopes, pseudo-elements)."""
+    if field.isdigit():
+        z = int(field)
+        return ELEMENT_LIST[z - 1].capitalize() if 1 <= z <= len(ELEMENT_LIST) else None
+    if field.upper().startswith("X") and field.isalnum():
+        return "X"
+    if field.isalpha() and field.upper() in ELEMENT_LIST and field.upper() not in ("D", "T"):
+        return field.capitalize()
+    return None
+
+
+def plain_geometry(path):
+    """The atoms of a data set written in the common forms, else None.
+
+    Common forms: "element value flag value flag value flag NA NB NC" with the trailing fields
+    left out for Cartesian atoms, "element x y z" and "x y z element"; an element is a chemical
+    symbol, an atomic number or a dummy atom X...; labels in parentheses (below 27 characters)
+    are dropped; the third atom may use the shorthands "... 1 2" and "... 2 1". Data sets with
+    keywords that change how lines are read, isotopes, pseudo-elements or references to later
+    atoms given by internal coordinates are not plain."""
     with open(path, encoding="utf-8", errors="replace") as handle:
         lines = [line.rstrip("\r\n") for line in handle]
     head = [k for k, line in enumerate(lines) if not line.startswith("*")][:3]
     if len(head) < 3:
         return None
     keywords = " " + lines[head[0]].upper() + " "
-    if any(word in keywords for word in (" KEVRO", " IRC", " DRC", " XYZ", "SADDLE", " LOCATE-TS", " INT ")):
+    if any(word in keywords for word in (" KEVRO", " IRC", " DRC")):
         return None
     atoms = []
     for line in lines[head[2] + 1 :]:
         if not line.strip():
             break
-        if "(" in line or ")" in line or '"' in line:
+        if line.count("(") != line.count(")") or line.count("(") > 1 or '"' in line:
             return None
+        if "(" in line and line.index(")") - line.index("(") > 27:
+            return None  # labels of 27 characters or more have rules of their own
+        if "(" in line:
+            line = line[: line.index("(")] + " " + line[line.index(")") + 1 :]
         words = line.replace(",", " ").replace("\t", " ").split()
         k = len(atoms) + 1
         if len(words) == 4 and number(words[0]) is not None and words[3].isalpha():
-            words = [words[3], words[0], "1", words[1], "1", words[2], "1"]  # x y z symbol
+            words = [words[3], words[0], "1", words[1], "1", words[2], "1"]  # x y z element
         elif len(words) == 4:
-            words = [words[0], words[1], "1", words[2], "1", words[3], "1"]  # symbol x y z
-        symbol = words[0]
-        if not symbol.isalpha() or symbol.upper() not in ELEMENTS:
+            words = [words[0], words[1], "1", words[2], "1", words[3], "1"]  # element x y z
+        symbol = element_symbol(words[0])
+        if symbol is None or (words[0].isdigit() and int(words[0]) == 0):
             return None
         if len(words) > 10 or any(number(word) is None for word in words[1:]):
             return None
@@ -166,16 +191,77 @@ def plain_geometry(path):
         na, nb, nc = (int(n) for n in fields[6:9])
         if k == 1:
             na = 0
+        if k == 3 and flags[2] == 2 and flags[0] != 2 and flags[1] != 2:
+            na, nb, values[2] = 1, 2, 0.0  # "... 1 2": bonded to atom 1, angle to atom 2
+        elif k == 3 and flags[2] == 1 and len(words) > 5 and words[5] == "2":
+            na, nb, values[2] = 2, 1, 0.0  # "... 2 1"
         if na == 0:
             nb = nc = 0
-        if k == 3 and (flags[2] == 2 or (flags[2] == 1 and len(words) > 5 and words[5] == "2")):
-            return None  # the shorthands for the third atom's connectivity
-        if na < 0 or na > 0 and (nb < 0 or nc < 0 or (k >= 3 and nb == 0) or (k >= 4 and nc == 0)):
-            return None
-        atoms.append((symbol.capitalize(), values[0], values[1], values[2], na, nb, nc))
-    if not atoms or any(max(a[4:]) > len(atoms) for a in atoms):
+        elif k == 2:
+            nb = nc = 0
+        elif k == 3:
+            nc = 0
+        atoms.append(Atom(symbol, values, na, nb, nc))
+    if not atoms:
         return None
+    for k, atom in enumerate(atoms, start=1):
+        if atom.na == 0:
+            continue
+        refs = [atom.na, atom.nb, atom.nc][: min(k - 1, 3)]
+        if len(set(refs)) != len(refs) or k in refs:
+            return None
+        for ref in refs:
+            if not 1 <= ref <= len(atoms) or (ref > k and atoms[ref - 1].na != 0):
+                return None
+        if k == 2 and atom.na != 1 or k == 3 and atoms[1].na != 1:
+            return None  # the first atoms' frame is fixed only for a Z-matrix start
     return atoms
+
+
+def sub(p, q):
+    return [a - b for a, b in zip(p, q)]
+
+
+def cross(u, v):
+    return [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+
+
+def unit(u):
+    length = math.hypot(*u)
+    return [a / length for a in u]
+
+
+def positions(atoms):
+    """Cartesian positions of all atoms (dummy atoms included), placed by the textbook rule: the
+    new atom at its bond length from NA, at its angle to NB, at its dihedral about NA-NB from NC.
+    Atom 2 lies on +x from atom 1 and atom 3 in the plane z = z1."""
+    place = {}
+    for k, atom in enumerate(atoms, start=1):
+        if atom.na == 0:
+            place[k] = list(atom.values)
+    for k, atom in enumerate(atoms, start=1):
+        if atom.na == 0:
+            continue
+        r, theta, phi = atom.values[0], math.radians(atom.values[1]), math.radians(atom.values[2])
+        a = place[atom.na]
+        if k == 2:
+            place[k] = [a[0] + r, a[1], a[2]]
+            continue
+        b = place[atom.nb]
+        if k == 3:
+            direction = unit(sub(b, a))  # along the x axis
+            place[k] = [a[0] + r * math.cos(theta) * direction[0], a[1] + r * math.sin(theta), a[2]]
+            continue
+        c = place[atom.nc]
+        ab = unit(sub(a, b))
+        n = cross(sub(b, c), ab)
+        if math.hypot(*n) < 1e-8:
+            return None  # the dihedral's reference frame is collinear
+        n = unit(n)
+        m = cross(n, ab)
+        d = [-r * math.cos(theta), r * math.sin(theta) * math.cos(phi), r * math.sin(theta) * math.sin(phi)]
+        place[k] = [a[i] + d[0] * ab[i] + d[1] * m[i] + d[2] * n[i] for i in range(3)]
+    return [place[k] for k in range(1, len(atoms) + 1)]
 
 
 def distance(p, q):
@@ -184,69 +270,70 @@ def distance(p, q):
 
 def angle(p, q, r):
     """Angle p-q-r in degrees."""
-    u = [a - b for a, b in zip(p, q)]
-    v = [a - b for a, b in zip(r, q)]
+    u, v = sub(p, q), sub(r, q)
     cosine = sum(a * b for a, b in zip(u, v)) / (math.hypot(*u) * math.hypot(*v))
     return math.degrees(math.acos(max(-1.0, min(1.0, cosine))))
 
 
-def dihedral_cosine(p, q, r, s):
-    """Cosine of the dihedral p-q-r-s, or None when either plane is ill-defined."""
-    b1 = [a - b for a, b in zip(q, p)]
-    b2 = [a - b for a, b in zip(r, q)]
-    b3 = [a - b for a, b in zip(s, r)]
-
-    def cross(u, v):
-        return [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
-
-    n1, n2 = cross(b1, b2), cross(b2, b3)
-    l1, l2 = math.hypot(*n1), math.hypot(*n2)
-    if l1 < 0.1 * math.hypot(*b1) * math.hypot(*b2) or l2 < 0.1 * math.hypot(*b2) * math.hypot(*b3):
-        return None
-    return sum(a * b for a, b in zip(n1, n2)) / (l1 * l2)
-
-
 def check_geometry(dataset, xyz, read):
+    """Compares the atoms Open Babel read from XYZ with the geometry of DATASET."""
     atoms = plain_geometry(dataset)
     name = os.path.basename(dataset)
     if atoms is None:
-        note(f"{name}: not a plain data set; its geometry is not recomputed")
+        note(f"{name}: not written in the common forms; its geometry is not recomputed")
         return
-    if len(atoms) != len(read):
-        fail(f"{name}: {len(atoms)} atoms in the data set, {len(read)} in {xyz}")
+    real = [k for k, atom in enumerate(atoms, start=1) if atom.symbol != "X"]
+    if len(real) != len(read):
+        fail(f"{name}: {len(real)} atoms in the data set, {len(read)} in {xyz}")
         return
-    position = {k: read[k - 1][1:] for k in range(1, len(read) + 1)}
     failures_before = len(failures)
-    checked = 0
-    for k, (symbol, r, theta, phi, na, nb, nc) in enumerate(atoms, start=1):
-        if symbol != read[k - 1][0]:
-            fail(f"{name}: atom {k} is {symbol} in the data set, {read[k - 1][0]} in {xyz}")
-        if na == 0:  # Cartesian: the position as written
-            if any(abs(a - b) > 1e-5 for a, b in zip(position[k], (r, theta, phi))):
-                fail(f"{name}: atom {k} is at {position[k]}, the data set says {(r, theta, phi)}")
-            checked += 1
+    # Place in the coordinate file of each atom that is not a dummy atom.
+    position = {k: read[i][1:] for i, k in enumerate(real)}
+    for i, k in enumerate(real):
+        if atoms[k - 1].symbol != read[i][0]:
+            fail(f"{name}: atom {k} is {atoms[k - 1].symbol} in the data set, {read[i][0]} in {xyz}")
+
+    # Each bond length and bond angle that the data set gives between atoms of the file.
+    bonds = angles = 0
+    for k, atom in enumerate(atoms, start=1):
+        if k not in position:
             continue
-        got = distance(position[k], position[na])
-        if abs(got - r) > LENGTH_TOLERANCE:
-            fail(f"{name}: atom {k}: bond to atom {na} is {got:.6f} A, the data set says {r}")
-        checked += 1
-        if k >= 3:
-            got = angle(position[k], position[na], position[nb])
-            if abs(got - theta) > ANGLE_TOLERANCE:
-                fail(f"{name}: atom {k}: angle {k}-{na}-{nb} is {got:.4f} deg, the data set says {theta}")
-            checked += 1
-        if k >= 4 and abs(math.sin(math.radians(theta))) > 0.1:
-            got = dihedral_cosine(position[k], position[na], position[nb], position[nc])
-            if got is not None:
-                if abs(got - math.cos(math.radians(phi))) > COSINE_TOLERANCE:
-                    fail(f"{name}: atom {k}: dihedral {k}-{na}-{nb}-{nc} has cosine {got:.5f}, "
-                         f"the data set's {phi} deg has {math.cos(math.radians(phi)):.5f}")
-                checked += 1
+        if atom.na == 0:
+            if any(abs(a - b) > 1e-5 for a, b in zip(position[k], atom.values)):
+                fail(f"{name}: atom {k} is at {position[k]}, the data set says {atom.values}")
+            continue
+        if atom.na in position:
+            got = distance(position[k], position[atom.na])
+            if abs(got - atom.values[0]) > LENGTH_TOLERANCE:
+                fail(f"{name}: atom {k}: bond to atom {atom.na} is {got:.6f} A, the data set says "
+                     f"{atom.values[0]}")
+            bonds += 1
+        if k >= 3 and atom.na in position and atom.nb in position:
+            got = angle(position[k], position[atom.na], position[atom.nb])
+            if abs(got - atom.values[1]) > ANGLE_TOLERANCE:
+                fail(f"{name}: atom {k}: angle {k}-{atom.na}-{atom.nb} is {got:.4f} deg, the data set "
+                     f"says {atom.values[1]}")
+            angles += 1
+
+    # Every interatomic distance, against the geometry rebuilt here from the data set.
+    pairs = 0
+    rebuilt = positions(atoms)
+    if rebuilt is None:
+        note(f"{name}: a dihedral refers to three atoms on a line; distances not compared")
+    else:
+        for i, k in enumerate(real):
+            for l in real[i + 1 :]:
+                want = distance(rebuilt[k - 1], rebuilt[l - 1])
+                got = distance(position[k], position[l])
+                if abs(got - want) > LENGTH_TOLERANCE:
+                    fail(f"{name}: atoms {k} and {l} are {got:.6f} A apart, the data set makes it {want:.6f} A")
+                pairs += 1
     if len(failures) == failures_before:
-        print(f"ok    {name}: {checked} positions, bond lengths, angles and dihedrals agree with the data set")
+        print(f"ok    {name}: {bonds} bond lengths, {angles} bond angles and {pairs} interatomic distances "
+              f"agree with the data set")
 
 
-ELEMENTS = set(
+ELEMENT_LIST = (
     """H HE LI BE B C N O F NE NA MG AL SI P S CL AR K CA SC TI V CR MN FE CO NI CU ZN GA GE AS SE
     BR KR RB SR Y ZR NB MO TC RU RH PD AG CD IN SN SB TE I XE CS BA LA CE PR ND PM SM EU GD TB DY HO
     ER TM YB LU HF TA W RE OS IR PT AU HG TL PB BI PO AT RN FR RA AC TH PA U NP PU AM CM BK""".split()

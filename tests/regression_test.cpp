@@ -33,6 +33,29 @@ std::string slurp(const fs::path& file) {
   return text.str();
 }
 
+// Data sets that once broke the checks of the data-set entry point, each on a fresh store after
+// the data sets that set the store up for it.
+TEST(FuzzFindings, DataSets) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::string dataset;
+  } cases[] = {
+      {"a flag letter after a dummy atom under 0SCF and COORD: the fault listing lowers atom_count "
+       "to the one real atom, leaving only the dummy atom, and the coordinate file announced an atom "
+       "it did not list",
+       {},
+       " 0SCF COORD\ntitle\ntitle\nX\nH 0.5 I\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Geometry geometry;
+    for (const std::string& dataset : c.before)
+      ASSERT_EQ(fuzzing::dataset_input(geometry, dataset), "");
+    EXPECT_EQ(fuzzing::dataset_input(geometry, c.dataset), "");
+  }
+}
+
 TEST(FuzzSeeds, TextUtilitiesSeedsPassTheChecks) {
   std::vector<fs::path> files = seed_files("fuzz_text_utils");
   ASSERT_FALSE(files.empty());

@@ -129,8 +129,6 @@ void clean_keyword_line(std::string& line) {
 }
 
 void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out) {
-  out << int_field(geometry.real_atom_count, 5) << '\n' << " \n";
-
   // Every atom that is not a dummy atom, in the order of the data set: the conversion has
   // moved their positions, in the same order, to the first columns of cartesian_coords.
   int atoms = std::min(atoms_read, geometry.atom_capacity);
@@ -141,7 +139,11 @@ void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out
     geometry.real_atomic_numbers[static_cast<std::size_t>(++listed)] = element;
   }
 
+  // The count line is real_atom_count, except when a fault report's listing had already
+  // lowered atom_count (" 0SCF" with " COORD") so that fewer atoms are left to write: a reader
+  // of the file must find as many atom lines as the first line announces.
   int lines = std::min(geometry.real_atom_count, listed);
+  out << int_field(lines, 5) << '\n' << " \n";
   for (int k = 1; k <= lines; ++k) {
     int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
     std::string_view symbol = element >= 1 && element <= element_count

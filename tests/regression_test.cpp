@@ -46,6 +46,11 @@ TEST(FuzzFindings, DataSets) {
        "it did not list",
        {},
        " 0SCF COORD\ntitle\ntitle\nX\nH 0.5 I\n"},
+      {"a record word on the first atom line whose element is unknown gives an atom without an "
+       "element; a parenthesis fault on the next line skips the checks, and the coordinate file "
+       "had an atom line without a symbol",
+       {},
+       "PM7\ntitle\ntitle\n?ATOM 1.0 2.0 3.0\nH( 0.0 0.0 0.0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

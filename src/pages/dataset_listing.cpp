@@ -139,19 +139,26 @@ void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out
     geometry.real_atomic_numbers[static_cast<std::size_t>(++listed)] = element;
   }
 
-  // The count line is real_atom_count, except when a fault report's listing had already
-  // lowered atom_count (" 0SCF" with " COORD") so that fewer atoms are left to write: a reader
-  // of the file must find as many atom lines as the first line announces.
-  int lines = std::min(geometry.real_atom_count, listed);
-  out << int_field(lines, 5) << '\n' << " \n";
-  for (int k = 1; k <= lines; ++k) {
+  // The count line is real_atom_count, except when fewer atoms are left to write: a fault
+  // report's listing may already have lowered atom_count (" 0SCF" with " COORD"), and an atom
+  // without an element (a record-word line read as the first atom, kept when a fault skips the
+  // checks of the geometry) has no symbol and is left out with its position. A reader of the
+  // file must find as many atom lines as the first line announces.
+  int columns = std::min(geometry.real_atom_count, listed);
+  auto has_symbol = [&geometry](int k) {
     int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
-    std::string_view symbol = element >= 1 && element <= element_count
-                                  ? element_symbols[static_cast<std::size_t>(element)]
-                                  : std::string_view("  ");
+    return element >= 1 && element <= element_count;
+  };
+  int lines = 0;
+  for (int k = 1; k <= columns; ++k)
+    if (has_symbol(k)) ++lines;
+  out << int_field(lines, 5) << '\n' << " \n";
+  for (int k = 1; k <= columns; ++k) {
+    if (!has_symbol(k)) continue;
+    int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
     const Vec3& position = geometry.cartesian_coords[static_cast<std::size_t>(k)];
-    out << symbol << fixed_field(position[0], 12, 5) << fixed_field(position[1], 12, 5)
-        << fixed_field(position[2], 12, 5) << '\n';
+    out << element_symbols[static_cast<std::size_t>(element)] << fixed_field(position[0], 12, 5)
+        << fixed_field(position[1], 12, 5) << fixed_field(position[2], 12, 5) << '\n';
   }
 }
 

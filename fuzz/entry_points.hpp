@@ -62,11 +62,17 @@ inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
   std::ostringstream coordinates;
   // As the run driver builds it for each molecule: keywords blank, no work text yet.
   Workspace ws{geometry, dataset, page, errors, std::string(" "), std::string()};
+  bool ended = false;
   try {
     write_dataset_listing(ws, coordinates);
   } catch (const RunEnded&) {
-    // A fault that ends the run: its report is in the page.
+    ended = true;  // a fault that ends the run: its report is in the page
   }
+
+  // Unless the run ended, the page's listing is closed, or replaced by the data-centre note.
+  const std::string listing = page.str();
+  if (!ended && !listing.ends_with("</PRE>\n") && !listing.ends_with("</a><BR>\n"))
+    return "the data-set listing is not closed";
 
   const Geometry& g = geometry;
   if (g.atom_count > g.atom_capacity) return "more atoms than the store holds";

@@ -58,9 +58,9 @@ TEST(UpperCaseLine, ConvertsTheCountedPartAndRestoresTheExternalValue) {
   } cases[] = {
       {"external=MyFile.dat other", 25, "EXTERNAL=MyFile.dat OTHER"},
       {"pm7 charge=1", 12, "PM7 CHARGE=1"},
-      {"a\tb\tc", 3, "A B\tc"},           // a tab after the count stays a tab
-      {"abc def", 3, "ABC def"},          // letters after the count stay lower case
-      {"x external=MyFile", 17, "X EXTERNAL=MYFILE"},  // no blank after the value: not restored
+      {"a\tb\tc", 3, "A B\tc"},                          // a tab after the count stays a tab
+      {"abc def", 3, "ABC def"},                         // letters after the count stay lower case
+      {"x external=MyFile", 17, "X EXTERNAL=MYFILE"},    // no blank after the value: not restored
       {"pm7 external=My\tx", 18, "PM7 EXTERNAL=My\tX"},  // the tab ends the value and is restored
       {"abc", 0, "abc"},
       {"abc", -3, "abc"},

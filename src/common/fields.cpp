@@ -18,7 +18,8 @@ std::string_view format(char (&buffer)[max_width + 1], IntField field) {
   if (width > max_width) width = max_width;
   int n = std::snprintf(buffer, sizeof buffer, "%*lld", width, field.value);
   if (n < 0 || n > width) {
-    for (int k = 0; k < width; ++k) buffer[k] = '*';
+    for (int k = 0; k < width; ++k)
+      buffer[k] = '*';
     buffer[width] = '\0';
   }
   return {buffer, static_cast<std::size_t>(width)};
@@ -39,7 +40,8 @@ std::string_view format(char (&buffer)[max_width + 1], FixedField field) {
     fits = n > 0 && n <= width;
   }
   if (!fits) {
-    for (int k = 0; k < width; ++k) buffer[k] = '*';
+    for (int k = 0; k < width; ++k)
+      buffer[k] = '*';
     buffer[width] = '\0';
   }
   return {buffer, static_cast<std::size_t>(width)};

@@ -22,10 +22,14 @@ struct FixedField {
 };
 
 /// An integer right-aligned in `width` columns.
-inline IntField int_field(long long value, int width) { return {value, width}; }
+inline IntField int_field(long long value, int width) {
+  return {value, width};
+}
 
 /// A fixed-point number with `decimals` decimals, right-aligned in `width` columns.
-inline FixedField fixed_field(double value, int width, int decimals) { return {value, width, decimals}; }
+inline FixedField fixed_field(double value, int width, int decimals) {
+  return {value, width, decimals};
+}
 
 /// Appends the field's text to `out`.
 void append(std::string& out, IntField field);

@@ -15,10 +15,14 @@ inline std::string_view trimmed(std::string_view text) {
 }
 
 /// Length of the text without its trailing blanks.
-inline int trimmed_length(std::string_view text) { return static_cast<int>(trimmed(text).size()); }
+inline int trimmed_length(std::string_view text) {
+  return static_cast<int>(trimmed(text).size());
+}
 
 /// True when the text holds no character other than blanks (an empty text included).
-inline bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+inline bool is_blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 /// True when `needle` occurs anywhere in `text`.
 inline bool contains(std::string_view text, std::string_view needle) {
@@ -32,7 +36,9 @@ inline int position_of(std::string_view text, std::string_view needle) {
 }
 
 /// The first `n` characters of the text (all of it when it is shorter).
-inline std::string_view cut(std::string_view text, std::size_t n) { return text.substr(0, n); }
+inline std::string_view cut(std::string_view text, std::size_t n) {
+  return text.substr(0, n);
+}
 
 /// The text cut or blank-padded to exactly `n` characters.
 inline std::string padded(std::string_view text, std::size_t n) {

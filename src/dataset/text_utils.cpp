@@ -8,9 +8,15 @@ namespace {
 
 constexpr std::string_view external_marker = "EXTERNAL=";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_exponent_letter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
+bool is_exponent_letter(char c) {
+  return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
 
 // The character at 0-based `k` as upper-casing positions 0..count-1 would leave it.
 char converted(const std::string& text, std::size_t k, std::size_t count) {
@@ -54,7 +60,8 @@ double convert_plain(std::string_view text) {
 
 void upper_case_line(std::string& text, int count) {
   std::size_t n = text.size();
-  std::size_t limit = count <= 0 ? 0 : (static_cast<std::size_t>(count) < n ? static_cast<std::size_t>(count) : n);
+  std::size_t limit =
+      count <= 0 ? 0 : (static_cast<std::size_t>(count) < n ? static_cast<std::size_t>(count) : n);
 
   // Find where "EXTERNAL=" stands in the converted text without making a copy of the line.
   std::size_t keep_from = n;

@@ -15,6 +15,7 @@ inline constexpr int dummy_atom = 99;
 inline constexpr int translation_vector = 107;
 
 // Row 0 is unused so that row Z belongs to element Z.
+// clang-format off
 inline constexpr std::array<std::string_view, element_count + 1> element_symbols = {
     "  ",                                                        // unused
     " H", "He", "Li", "Be", " B", " C", " N", " O", " F", "Ne",  // 1-10
@@ -44,6 +45,8 @@ inline constexpr std::array<std::string_view, element_count + 1> element_input_s
     "PA", "U ", "NP", "PU", "AM", "CM", "BK",                    // 91-97
     "MI", "XX", "+T", "-T", "CB", "++", "+ ", "--", "- ", "TV",  // 98-107
 };
+
+// clang-format on
 
 static_assert(element_symbols[1] == " H" && element_symbols[97] == "Bk");
 static_assert(element_symbols[99] == "XX" && element_symbols[107] == "Tv");

@@ -19,7 +19,7 @@ struct OptCoord {
 };
 
 inline constexpr int default_atom_capacity = 1000;
-inline constexpr int label_width = 27;     ///< characters kept of an atom label
+inline constexpr int label_width = 27;       ///< characters kept of an atom label
 inline constexpr int opt_flag_atoms = 1000;  ///< atoms that the optimisation flags have room for
 
 struct Geometry {
@@ -31,27 +31,27 @@ struct Geometry {
   Geometry& operator=(const Geometry&) = delete;
 
   int atom_capacity;
-  int atom_count;            ///< atoms incl. dummy atoms (99) and translation vectors (107)
-  int real_atom_count = 0;   ///< atoms whose element is not 99
-  int opt_coord_count = 0;   ///< entries of opt_coord_list
-  int sym_count = 0;         ///< symmetry relations stored
-  int label_length = 0;      ///< label characters a listing shows per atom; 0 = no labels
+  int atom_count;           ///< atoms incl. dummy atoms (99) and translation vectors (107)
+  int real_atom_count = 0;  ///< atoms whose element is not 99
+  int opt_coord_count = 0;  ///< entries of opt_coord_list
+  int sym_count = 0;        ///< symmetry relations stored
+  int label_length = 0;     ///< label characters a listing shows per atom; 0 = no labels
 
-  std::vector<int> atomic_numbers;   ///< [1..capacity] 1..97 elements, 98..107 pseudo-elements
-  std::vector<Vec3> input_coords;    ///< [1..capacity] as read: Å and radians, or x, y, z in Å
-  std::vector<Vec3> cartesian_coords;  ///< [1..capacity] x, y, z in Å
-  std::vector<int> NA;               ///< [1..capacity] bond-length reference; 0 = Cartesian atom
-  std::vector<int> NB;               ///< [1..capacity] bond-angle reference
-  std::vector<int> NC;               ///< [1..capacity] dihedral reference
-  std::vector<std::string> atom_labels;  ///< [1..capacity] always label_width characters
-  std::vector<double> atom_masses;   ///< [1..capacity] by place among the non-dummy atoms
-  std::vector<int> real_atomic_numbers;  ///< [1..capacity] elements of the atoms a coordinate file lists
+  std::vector<int> atomic_numbers;            ///< [1..capacity] 1..97 elements, 98..107 pseudo-elements
+  std::vector<Vec3> input_coords;             ///< [1..capacity] as read: Å and radians, or x, y, z in Å
+  std::vector<Vec3> cartesian_coords;         ///< [1..capacity] x, y, z in Å
+  std::vector<int> NA;                        ///< [1..capacity] bond-length reference; 0 = Cartesian atom
+  std::vector<int> NB;                        ///< [1..capacity] bond-angle reference
+  std::vector<int> NC;                        ///< [1..capacity] dihedral reference
+  std::vector<std::string> atom_labels;       ///< [1..capacity] always label_width characters
+  std::vector<double> atom_masses;            ///< [1..capacity] by place among the non-dummy atoms
+  std::vector<int> real_atomic_numbers;       ///< [1..capacity] elements of the atoms a coordinate file lists
   std::vector<std::array<int, 3>> opt_flags;  ///< [1..opt_flag_atoms] flag of coordinates 1..3
   std::vector<OptCoord> opt_coord_list;       ///< [1..3 × capacity]
-  std::vector<int> sym_reference_atoms;  ///< [1..3 × capacity]
-  std::vector<int> sym_functions;        ///< [1..3 × capacity] 1..19
-  std::vector<int> sym_dependent_atoms;  ///< [1..3 × capacity]
-  std::vector<double> sym_multipliers;   ///< [1..3 × capacity] one per function-19 relation
+  std::vector<int> sym_reference_atoms;       ///< [1..3 × capacity]
+  std::vector<int> sym_functions;             ///< [1..3 × capacity] 1..19
+  std::vector<int> sym_dependent_atoms;       ///< [1..3 × capacity]
+  std::vector<double> sym_multipliers;        ///< [1..3 × capacity] one per function-19 relation
 };
 
 }  // namespace molsite

@@ -14,9 +14,9 @@ namespace molsite {
 
 struct Workspace {
   Geometry& geometry;
-  std::istream& dataset;   ///< the molecule's data set, positioned where the last reader stopped
-  std::ostream& listing;   ///< the molecule's viewer page: messages and geometry listings
-  std::ostream& errors;    ///< standard error, for the one report that also goes there
+  std::istream& dataset;  ///< the molecule's data set, positioned where the last reader stopped
+  std::ostream& listing;  ///< the molecule's viewer page: messages and geometry listings
+  std::ostream& errors;   ///< standard error, for the one report that also goes there
   /// The cleaned keyword line in upper case (the value after EXTERNAL= keeps its case),
   /// followed by at least one blank, so that a search for a keyword with a trailing blank
   /// (" INT ") also matches at the end of the line.

@@ -13,8 +13,12 @@ namespace molsite::testing {
 
 namespace fs = std::filesystem;
 
-fs::path molsite_exe() { return MOLSITE_EXE; }
-fs::path source_dir() { return MOLSITE_SOURCE_DIR; }
+fs::path molsite_exe() {
+  return MOLSITE_EXE;
+}
+fs::path source_dir() {
+  return MOLSITE_SOURCE_DIR;
+}
 
 TempSite::TempSite() {
   std::random_device device;
@@ -48,8 +52,10 @@ namespace {
 std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out.append("'\\''");
-    else out.push_back(c);
+    if (c == '\'')
+      out.append("'\\''");
+    else
+      out.push_back(c);
   }
   out.push_back('\'');
   return out;
@@ -72,7 +78,8 @@ RunResult run_molsite(const fs::path& folder, const std::vector<std::string>& ar
   err_file += ".err";
   std::string command = "cd ";
   command.append(quoted(folder.string())).append(" && ").append(quoted(molsite_exe().string()));
-  for (const std::string& arg : args) command.append(" ").append(quoted(arg));
+  for (const std::string& arg : args)
+    command.append(" ").append(quoted(arg));
   command.append(" </dev/null >").append(quoted(out_file.string()));
   command.append(" 2>").append(quoted(err_file.string()));
   int status = std::system(command.c_str());
@@ -90,10 +97,13 @@ std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
+  while (std::getline(in, line))
+    lines.push_back(line);
   return lines;
 }
 
-std::vector<std::string> read_lines(const fs::path& file) { return split_lines(slurp(file)); }
+std::vector<std::string> read_lines(const fs::path& file) {
+  return split_lines(slurp(file));
+}
 
 }  // namespace molsite::testing

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/settings.hpp"
+#include "support/geometry_math.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
@@ -164,39 +165,10 @@ TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
 
 // ---- geometry of coordinate files, measured with vector functions of the test's own ----
 
-using Point = std::array<double, 3>;
-constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;
-
-Point minus(const Point& a, const Point& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(const Point& a, const Point& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double length(const Point& a) {
-  return std::sqrt(dot(a, a));
-}
-
-double distance(const Point& a, const Point& b) {
-  return length(minus(a, b));
-}
-// Angle a-b-c at b, degrees.
-double angle(const Point& a, const Point& b, const Point& c) {
-  Point u = minus(a, b);
-  Point v = minus(c, b);
-  return std::acos(dot(u, v) / (length(u) * length(v))) * degrees_per_radian;
-}
-// Dihedral a-b-c-d, degrees, positive for a clockwise turn of a onto d seen along b to c.
-double dihedral(const Point& a, const Point& b, const Point& c, const Point& d) {
-  Point b1 = minus(b, a);
-  Point b2 = minus(c, b);
-  Point b3 = minus(d, c);
-  return std::atan2(length(b2) * dot(b1, cross(b2, b3)), dot(cross(b1, b2), cross(b2, b3))) *
-         degrees_per_radian;
-}
+using testing::angle;
+using testing::dihedral;
+using testing::distance;
+using testing::Point;
 
 // The atoms of a coordinate file: symbol and position; checks the count line on the way.
 std::vector<std::pair<std::string, Point>> read_coordinate_file(const fs::path& file) {
@@ -229,10 +201,10 @@ TEST(WholeSite, ZMatrixCoordinateFilesReproduceTheirInternalCoordinates) {
     std::vector<int> atoms;
     double value;
   };
-  const double h = 110.0 / degrees_per_radian;     // ammonia: N-H bonds at 110 degrees from the axis
-  const double turn = 120.0 / degrees_per_radian;  // between their dihedrals
+  const double h = 110.0 * testing::degree;     // ammonia: N-H bonds at 110 degrees from the axis
+  const double turn = 120.0 * testing::degree;  // between their dihedrals
   const double h_n_h =
-      std::acos(std::cos(h) * std::cos(h) + std::sin(h) * std::sin(h) * std::cos(turn)) * degrees_per_radian;
+      std::acos(std::cos(h) * std::cos(h) + std::sin(h) * std::sin(h) * std::cos(turn)) / testing::degree;
   const Measure measures[] = {
       {"hydrogen_peroxide.xyz", {2, 1}, 1.45},
       {"hydrogen_peroxide.xyz", {3, 2}, 0.97},

@@ -1,0 +1,242 @@
+// Reading the control file: head blocks, molecule records with their references and species,
+// transition states left out, the limits, the file stems and the wrap-around of the table.
+#include "pages/control_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace molsite {
+namespace {
+
+struct ReadResult {
+  ControlFileStatus status;
+  std::vector<std::string> index_lines;
+  SiteList site;
+};
+
+ReadResult read_text(const std::string& text, bool transition_list = false) {
+  std::istringstream control(text);
+  std::ostringstream index;
+  ReadResult result;
+  result.site.transition_list = transition_list;
+  result.status = read_control_file(control, index, result.site);
+  result.index_lines = testing::split_lines(index.str());
+  return result;
+}
+
+std::string numbered_lines(const std::string& word, int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k)
+    text += word + std::to_string(k) + "\n";
+  return text;
+}
+
+TEST(ControlFileHeads, IndexHeadIsCopiedTrimmedAndPageHeadStored) {
+  std::string long_line(300, 'x');
+  ReadResult r = read_text("<HTML head>   \n" + long_line + "\n\nend ++++ here\n  page   \n" +
+                           std::string(200, 'p') + "\n++++\n");
+  EXPECT_EQ(r.status, ControlFileStatus::ok);
+  EXPECT_EQ(r.index_lines, (std::vector<std::string>{"<HTML head>", std::string(240, 'x'), ""}));
+  EXPECT_EQ(r.site.page_head_lines, (std::vector<std::string>{"  page", std::string(180, 'p')}));
+  EXPECT_EQ(r.site.table.count(), 0);
+}
+
+TEST(ControlFileHeads, FaultsAndLimitsOfTheHeadBlocks) {
+  EXPECT_EQ(read_text("").status, ControlFileStatus::no_lines);
+  EXPECT_EQ(read_text("++++\nhead\n++++\n").status, ControlFileStatus::no_lines);
+  EXPECT_EQ(read_text("x++++x\n").status, ControlFileStatus::no_lines);
+
+  // The separator must come within the first 1000 lines; those lines stay copied.
+  ReadResult too_long = read_text(numbered_lines("line ", 1000) + "++++\n");
+  EXPECT_EQ(too_long.status, ControlFileStatus::no_separator);
+  EXPECT_EQ(too_long.index_lines.size(), 1000u);
+  EXPECT_EQ(too_long.index_lines.back(), "line 1000");
+
+  ReadResult last_chance = read_text(numbered_lines("line ", 999) + "++++\n++++\nF\nN\nS\n");
+  EXPECT_EQ(last_chance.status, ControlFileStatus::ok);
+  EXPECT_EQ(last_chance.index_lines.size(), 999u);
+  EXPECT_EQ(last_chance.site.table.count(), 1);
+
+  // A short file without a separator: everything is index head, no molecule, no fault.
+  ReadResult short_file = read_text("a\nb\n");
+  EXPECT_EQ(short_file.status, ControlFileStatus::ok);
+  EXPECT_EQ(short_file.index_lines, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(short_file.site.table.count(), 0);
+}
+
+TEST(ControlFileHeads, PageHeadWithoutSeparatorTakesOneHundredLines) {
+  // The records then begin right after the hundredth line.
+  ReadResult r = read_text("++x\n++++\n" + numbered_lines("page ", 100) + "F\nWater\nS\n");
+  EXPECT_EQ(r.status, ControlFileStatus::ok);
+  ASSERT_EQ(r.site.page_head_lines.size(), 100u);
+  EXPECT_EQ(r.site.page_head_lines.back(), "page 100");
+  ASSERT_EQ(r.site.table.count(), 1);
+  EXPECT_EQ(r.site.table.slot(1).dataset_name, "Water");
+
+  // A file that ends inside the page head reads blank lines up to the hundredth.
+  ReadResult ended = read_text("x\n++++\nonly\n");
+  ASSERT_EQ(ended.site.page_head_lines.size(), 100u);
+  EXPECT_EQ(ended.site.page_head_lines[0], "only");
+  EXPECT_EQ(ended.site.page_head_lines[99], "");
+}
+
+struct Expected {
+  std::string formula, dataset_name, species;
+  std::vector<std::string> references;
+  std::string page_stem;
+};
+
+TEST(ControlFileRecords, RecordsAreReadAsTheFormatSays) {
+  struct Case {
+    const char* name;
+    std::string records;
+    bool transition_list;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"leading blanks of names",
+       "H2O\n  Water\nw\nW\n W\nw\nX\nX\nx\n  C  \n   \ns\n",
+       false,
+       {{"H2O", "Water", "w", {}, "Water"},
+        {"W", "W", "w", {}, "W"},
+        {"X", "X", "x", {}, "X"},
+        {"  C", "", "s", {}, ""}}},
+      {"formula and data-set name cut at 120 characters",
+       std::string(130, 'f') + "\n" + std::string(125, 'n') + "\ns\n",
+       false,
+       {{std::string(120, 'f'), std::string(120, 'n'), "s", {}, std::string(120, 'n')}}},
+      {"references, a lower-case ref: is the species",
+       "F\nN\nREF:one  \nREF: two\nref: lower\nF2\nN2\nREF:\nS2\n",
+       false,
+       {{"F", "N", "ref: lower", {"one", " two"}, "N"}, {"F2", "N2", "S2", {""}, "N2"}}},
+      {"four references: the fourth is also the species",
+       "F\nN\nREF:a\nREF:b\nREF:c\nREF:d -> \"e\"\nF2\nN2\nS2\n",
+       false,
+       {{"F", "N", "REF:d --  e\"", {"a", "b", "c", "d -> \"e\""}, "N"}, {"F2", "N2", "S2", {}, "N2"}}},
+      {"species: first > and first double quote",
+       "F\nN\nA -> B > C\nF\nN2\nsay \"hi\" \n",
+       false,
+       {{"F", "N", "A -- B > C", {}, "N"}, {"F", "N2", "say  hi\"", {}, "N2"}}},
+      {"reference and species lines up to 340 characters",
+       "F\nN\nREF:" + std::string(400, 'r') + "\n" + std::string(400, 's') + "\n",
+       false,
+       {{"F", "N", std::string(340, 's'), {std::string(336, 'r')}, "N"}}},
+      {"transition states left out with all their lines",
+       "F1\nEthane TS\nREF:r\nREF:q\nts species\nF2\nHCN transition\nt\nF3\nethane ts2\nt\n"
+       "F4\nTSA\nkept\nF5\n TS\nkept too\n",
+       false,
+       {{"F4", "TSA", "kept", {}, "TSA"}, {"F5", "TS", "kept too", {}, "TS"}}},
+      {"transition list keeps transition states",
+       "F1\nEthane TS\nREF:r\nts species\nF2\nHCN transition\nt\n",
+       true,
+       {{"F1", "Ethane TS", "ts species", {"r"}, "Ethane TS"},
+        {"F2", "HCN transition", "t", {}, "HCN transition"}}},
+      {"a record cut short by the end of the file is not counted",
+       "F\nN\nS\nF2\nN2\nREF:r\n",
+       false,
+       {{"F", "N", "S", {}, "N"}}},
+      {"carriage returns before line feeds",
+       "F\r\nN\r\nREF:r\r\nS\r\n",
+       false,
+       {{"F", "N", "S", {"r"}, "N"}}},
+      {"stems",
+       "F\n[Cu(NH3)4]2+\ns\nF\nC6H6+\ns\nF\na/b\\c\ns\n",
+       false,
+       {{"F", "[Cu(NH3)4]2+", "s", {}, "(Cu(NH3)4)2plus"},
+        {"F", "C6H6+", "s", {}, "C6H6plus"},
+        {"F", "a/b\\c", "s", {}, "a_b_c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult r = read_text("head\n++++\npage\n++++\n" + c.records, c.transition_list);
+    ASSERT_EQ(r.status, ControlFileStatus::ok);
+    ASSERT_EQ(r.site.table.count(), static_cast<int>(c.expected.size()));
+    for (std::size_t k = 0; k < c.expected.size(); ++k) {
+      SCOPED_TRACE("molecule " + std::to_string(k + 1));
+      const Molecule& got = r.site.table.molecules[k];
+      const Expected& want = c.expected[k];
+      EXPECT_EQ(got.formula, want.formula);
+      EXPECT_EQ(got.dataset_name, want.dataset_name);
+      EXPECT_EQ(got.species, want.species);
+      for (std::size_t l = 0; l < 4; ++l) {
+        EXPECT_EQ(got.reference_lines[l], l < want.references.size() ? want.references[l] : "");
+      }
+      EXPECT_EQ(got.page_stem, want.page_stem);
+    }
+  }
+}
+
+std::string records(int count, const std::string& name) {
+  std::string text;
+  for (int k = 1; k <= count; ++k)
+    text += "F\n" + name + std::to_string(k) + "\nS\n";
+  return text;
+}
+
+TEST(ControlFileRecords, MoleculeAndRecordLimits) {
+  ReadResult full = read_text("h\n++++\n++++\n" + records(max_molecules, "M"));
+  EXPECT_EQ(full.status, ControlFileStatus::ok);
+  EXPECT_EQ(full.site.table.count(), max_molecules);
+
+  ReadResult over = read_text("h\n++++\n++++\n" + records(max_molecules + 1, "M"));
+  EXPECT_EQ(over.status, ControlFileStatus::too_many_molecules);
+  EXPECT_EQ(fault_text(over.status), " Too many molecules: at most 9989 are allowed");
+
+  // Reading stops after 100000 records, kept or left out.
+  ReadResult many = read_text("h\n++++\n++++\n" + records(100000, "X TS") + records(1, "Kept"));
+  EXPECT_EQ(many.status, ControlFileStatus::ok);
+  EXPECT_EQ(many.site.table.count(), 0);
+}
+
+TEST(MoleculeStems, PageCoordinateAndNotesStems) {
+  std::string sixty_plus;  // 100 "+" grow to 400 characters; the page stem keeps 240
+  for (int k = 0; k < 60; ++k)
+    sixty_plus += "plus";
+  struct Case {
+    std::string dataset_name, page, coordinate, notes;
+  } cases[] = {
+      {"C6H6+", "C6H6plus", "C6H6plus", "C6H6+"},
+      {"[Cu(NH3)4]2+", "(Cu(NH3)4)2plus", "_Cu_NH3_4_2plus", "[Cu(NH3)4]2+"},
+      {"ethyl acetate", "ethyl acetate", "ethyl_acetate", "ethyl_acetate"},
+      {"1,2-di'ol x  ", "1,2-di'ol x", "1_2-di_ol_x", "1,2-di'ol_x"},
+      {"a/b\\c d", "a_b_c d", "a_b_c_d", "a/b\\c_d"},
+      {std::string(100, '+'), sixty_plus, sixty_plus, std::string(100, '+')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataset_name);
+    std::string page = make_page_stem(c.dataset_name);
+    EXPECT_EQ(page, c.page);
+    EXPECT_EQ(coordinate_stem(page), c.coordinate);
+    EXPECT_EQ(notes_stem(c.dataset_name), c.notes);
+  }
+}
+
+TEST(MoleculeTable, EverySlotWrapsAroundTheList) {
+  MoleculeTable twelve;
+  twelve.molecules.resize(12);
+  struct Case {
+    int slot, number;
+  } cases[] = {{0, 12}, {-9, 3}, {13, 1}, {23, 11}, {1, 1}, {12, 12}};
+  for (const Case& c : cases)
+    EXPECT_EQ(twelve.number(c.slot), c.number) << "slot " << c.slot;
+
+  // Short lists wrap all the way round: every neighbour slot is a molecule of the list.
+  MoleculeTable three;
+  three.molecules.resize(3);
+  std::vector<int> numbers;
+  for (int m = -10; m <= 14; ++m)
+    numbers.push_back(three.number(m));
+  EXPECT_EQ(numbers,
+            (std::vector<int>{2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2}));
+  MoleculeTable one;
+  one.molecules.resize(1);
+  EXPECT_EQ(one.number(-10), 1);
+  EXPECT_EQ(one.number(11), 1);
+}
+
+}  // namespace
+}  // namespace molsite

@@ -1,0 +1,277 @@
+// Tests of the data-set listing at the end of a viewer page and of the coordinate file.
+#include "pages/dataset_listing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "common/run_ended.hpp"
+#include "geometry/geometry.hpp"
+#include "geometry/workspace.hpp"
+
+namespace molsite {
+namespace {
+
+TEST(CleanKeywordLine, BlanksTheRunOnlyKeywordsAndSqueezesBlanks) {
+  struct Case {
+    const char* line;
+    const char* cleaned;
+  } cases[] = {
+      {R"(pm7 xyz  1scf   debug external=c:\temp\x.dat charge=1)", "PM7 1SCF CHARGE=1"},
+      {"PM6 OLDENS DENOUT 1SCF", "PM6 1SCF"},
+      {"RESTART PM7", " PM7"},          // a leading run of blanks becomes one blank
+      {"PM7 DEBUGPULAY", "PM7 PULAY"},  // five characters, whatever follows
+      {"DEBUG DEBUG", " DEBUG"},        // only the first occurrence
+      {"PM7 PL T=1", "PM7 T=1"},
+      {"PM7 H= 12345678 1SCF", "PM7 1SCF"},  // twelve characters from "H"
+      {"PM7 H=", "PM7"},                     // found at the end thanks to the blank after the line
+      {"PM7 EXTERNAL=a.dat", "PM7"},         // blanked up to the blank after the line
+      {"   pm7  charge=1   ", " PM7 CHARGE=1"},
+      {"pm7 xyz", "PM7"},
+      {"", ""},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string line = c.line;
+    clean_keyword_line(line);
+    EXPECT_EQ(line, c.cleaned);
+  }
+}
+
+// One molecule's data-set listing on string streams, the geometry store kept between calls.
+struct Site {
+  Geometry geometry{20};
+  std::ostringstream errors;
+
+  struct Output {
+    std::string page;
+    std::string coordinates;
+    std::string keywords;
+  };
+
+  Output list(const std::string& dataset_text) {
+    std::istringstream dataset(dataset_text);
+    std::ostringstream page;
+    std::ostringstream coordinates;
+    Workspace ws{geometry, dataset, page, errors, " ", {}};
+    write_dataset_listing(ws, coordinates);
+    return {page.str(), coordinates.str(), ws.keywords};
+  }
+};
+
+const std::string ccdc_note =
+    " For X-Ray structure, contact the CCDC: <a href=\"https://www.ccdc.cam.ac.uk/\">"
+    "https://www.ccdc.cam.ac.uk/</a><BR>\n";
+
+TEST(DatasetListing, ListsCleanedKeywordsAndTitlesSkippingComments) {
+  Site site;
+  Site::Output out = site.list(
+      "* made by hand\n"
+      "pm7 xyz  1scf\tcharge=1   \n"
+      "* between the titles\n"
+      "Title with <b>markup</b>   \n"
+      "energy < 5 > 2   \n");
+  EXPECT_EQ(out.page,
+            "<PRE>  \n"
+            "PM7 1SCF\tCHARGE=1\n"
+            "Title with <b>markup</b>\n"
+            "energy &lt 5 &gt 2\n"
+            "</PRE>\n");
+  // The keywords turn the tab into a blank and end in a blank, so " CHARGE=1 " is found.
+  EXPECT_EQ(out.keywords, "PM7 1SCF CHARGE=1 ");
+  EXPECT_EQ(out.coordinates, "");
+}
+
+TEST(DatasetListing, EscapedTitleIsCutAt240Characters) {
+  Site site;
+  std::string angles(100, '<');
+  Site::Output out = site.list("PM7\nfirst\n" + angles + "\n");
+  std::string expected;
+  for (int k = 0; k < 80; ++k)
+    expected += "&lt";
+  EXPECT_EQ(out.page, "<PRE>  \nPM7\nfirst\n" + expected + "\n</PRE>\n");
+}
+
+TEST(DatasetListing, ThirdLineNamingTheDataCentreReplacesTheListingByTheNote) {
+  struct Case {
+    const char* dataset;
+    bool noted;
+  } cases[] = {
+      {"pm7\ntitle\nccdc refcode ABC\n", true},
+      {"pm7\ntitle\nfrom the Ccdc\n", true},
+      // Comment lines count among the three lines of the test, though the listing skips them.
+      {"*\n*\n* CCDC\npm7\ntitle\nsecond title\n", true},
+      {"* CCDC below\npm7\ntitle\nCCDC\n", false},
+      {"pm7\nCCDC in the first title\nsecond\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataset);
+    Site site;
+    Site::Output out = site.list(c.dataset);
+    if (c.noted) {
+      EXPECT_EQ(out.page, ccdc_note);
+    } else {
+      EXPECT_EQ(out.page.substr(0, 8), "<PRE>  \n");
+      EXPECT_EQ(out.page.substr(out.page.size() - 7), "</PRE>\n");
+    }
+    EXPECT_EQ(out.keywords, "PM7 ");
+  }
+}
+
+TEST(DatasetListing, ShortDataSetsListWhatTheyHold) {
+  struct Case {
+    const char* dataset;
+    const char* page;
+  } cases[] = {
+      {"", "<PRE>  \n</PRE>\n"},
+      {"pm7\n", "<PRE>  \nPM7\n</PRE>\n"},
+      {"pm7\r\ntitle\r\n", "<PRE>  \nPM7\ntitle\n</PRE>\n"},
+      {"* only\n* comments\n", "<PRE>  \n</PRE>\n"},
+      {"pm7\n* comment\n* comment\n", "<PRE>  \nPM7\n</PRE>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataset);
+    Site site;
+    Site::Output out = site.list(c.dataset);
+    EXPECT_EQ(out.page, c.page);
+    EXPECT_EQ(out.coordinates, "");
+  }
+}
+
+TEST(DatasetListing, NothingOfAnEarlierMoleculeReachesTheNextOne) {
+  Site site;
+  site.list("pm7 sym charge=1\ntitle\nccdc refcode\n");
+  site.geometry.sym_count = 7;  // as an earlier symmetry block would leave it
+  // A missing data set reads as empty: no text of the earlier data set may show.
+  Site::Output out = site.list("");
+  EXPECT_EQ(out.page, "<PRE>  \n</PRE>\n");
+  EXPECT_EQ(out.keywords, " ");
+  EXPECT_EQ(site.geometry.sym_count, 0);
+}
+
+TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
+  Site site;
+  Site::Output out = site.list(
+      "* the geometry follows the third non-comment line\n"
+      "PM7\n"
+      "Water\n"
+      "* comment\n"
+      "two atoms\n"
+      "O 0.0 1 0.5 1 -0.1 0\n"
+      "H 0.96 1 0.0 1 0.0 1\n");
+  EXPECT_EQ(out.page,
+            "<PRE>  \n"
+            "PM7\n"
+            "Water\n"
+            "two atoms\n"
+            "  O     0.00000000 +1   0.50000000 +1  -0.10000000 +0\n"
+            "  H     0.96000000 +1   0.00000000 +1   0.00000000 +1\n"
+            "\n"
+            "</PRE>\n");
+  EXPECT_EQ(out.coordinates,
+            "    2\n"
+            " \n"
+            " O     0.00000     0.50000    -0.10000\n"
+            " H     0.96000     0.00000     0.00000\n");
+  ASSERT_EQ(site.geometry.opt_coord_count, 5);
+  EXPECT_EQ(site.geometry.opt_coord_list[2].atom, 1);
+  EXPECT_EQ(site.geometry.opt_coord_list[2].coordinate, 2);
+  EXPECT_EQ(site.geometry.opt_coord_list[3].atom, 2);
+  EXPECT_EQ(site.geometry.opt_coord_list[3].coordinate, 1);
+}
+
+TEST(DatasetListing, SymmetryBlockIsReadOnlyWithTheSymKeyword) {
+  const std::string geometry =
+      "Water\ntied bond lengths\n"
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 0.96 0 104.5 1 0.0 0 1 2 0\n"
+      "\n"
+      "2 1 3\n";
+  const std::string rows =
+      "  O     0.00000000 +0    0.0000000 +0    0.0000000 +0     0     0     0\n"
+      "  H     0.96000000 +1    0.0000000 +0    0.0000000 +0     1     0     0\n"
+      "  H     0.96000000 +0  104.5000000 +1    0.0000000 +0     1     2     0\n"
+      "\n";
+  const std::string head = "<PRE>  \nPM7 SYM\nWater\ntied bond lengths\n";
+  Site site;
+  // The symmetry reader ends its block with an empty line; the listing shows the relation.
+  EXPECT_EQ(site.list("PM7 SYM\n" + geometry).page, head + "\n" + rows + "   2  1    3\n\n</PRE>\n");
+  EXPECT_EQ(site.geometry.sym_count, 1);
+  EXPECT_EQ(site.list("PM7\n" + geometry).page,
+            "<PRE>  \nPM7\nWater\ntied bond lengths\n" + rows + "</PRE>\n");
+  EXPECT_EQ(site.geometry.sym_count, 0);
+}
+
+TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
+  Site site;
+  std::istringstream dataset(
+      "PM7\nWater\nno angle reference\n"
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 1.0 1 120 1 0.0 0 2\n");
+  std::ostringstream page;
+  std::ostringstream coordinates;
+  Workspace ws{site.geometry, dataset, page, site.errors, " ", {}};
+  EXPECT_THROW(write_dataset_listing(ws, coordinates), RunEnded);
+  EXPECT_NE(page.str().find(" ATOM NUMBER  3 IS ILL-DEFINED"), std::string::npos) << page.str();
+  EXPECT_EQ(page.str().find("</PRE>"), std::string::npos);
+  EXPECT_EQ(coordinates.str(), "");
+}
+
+TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
+  Geometry geometry(10);
+  const int elements[] = {6, 1, 1, 1, 1};
+  const Vec3 positions[] = {{0.0, 0.0, 0.0},
+                            {1.09, 0.0, 0.0},
+                            {-0.363333, 1.027662, 0.0},
+                            {-0.363333, -0.513831, 0.889981},
+                            {-0.363333, -0.513831, -0.889981}};
+  for (int a = 1; a <= 5; ++a) {
+    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
+    geometry.cartesian_coords[static_cast<std::size_t>(a)] = positions[a - 1];
+  }
+  geometry.atom_count = 5;
+  geometry.real_atom_count = 5;
+  std::ostringstream out;
+  write_coordinate_file(geometry, 5, out);
+  EXPECT_EQ(out.str(),
+            "    5\n"
+            " \n"
+            " C     0.00000     0.00000     0.00000\n"
+            " H     1.09000     0.00000     0.00000\n"
+            " H    -0.36333     1.02766     0.00000\n"
+            " H    -0.36333    -0.51383     0.88998\n"
+            " H    -0.36333    -0.51383    -0.88998\n");
+}
+
+TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
+  // Atoms C, dummy, Mi (98), Cb (102), H, Tv; the conversion has moved the positions of the
+  // five atoms that are not dummy atoms to columns 1 to 5. The listing lowered atom_count to
+  // real_atom_count (" 0SCF" with " COORD"), which must not cut the symbol list.
+  Geometry geometry(10);
+  const int elements[] = {6, 99, 98, 102, 1, 107};
+  for (int a = 1; a <= 6; ++a) {
+    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
+    geometry.cartesian_coords[static_cast<std::size_t>(a)] = {a * 1.0, -a * 0.5, 0.25};
+  }
+  geometry.cartesian_coords[5] = {12345678.0, 0.0, -0.000001};
+  geometry.atom_count = 5;
+  geometry.real_atom_count = 5;
+  std::ostringstream out;
+  write_coordinate_file(geometry, 6, out);
+  EXPECT_EQ(out.str(),
+            "    5\n"
+            " \n"
+            " C     1.00000    -0.50000     0.25000\n"
+            "Mi     2.00000    -1.00000     0.25000\n"
+            "Cb     3.00000    -1.50000     0.25000\n"
+            " H     4.00000    -2.00000     0.25000\n"
+            "Tv************     0.00000    -0.00000\n");
+  EXPECT_EQ(geometry.real_atomic_numbers[5], 107);
+}
+
+}  // namespace
+}  // namespace molsite

@@ -17,57 +17,16 @@
 #include "common/settings.hpp"
 #include "common/text.hpp"
 #include "geometry/listing.hpp"
+#include "support/molecule_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
 namespace {
 
-constexpr double degree = std::numbers::pi / 180.0;
-
-struct Atom {
-  int z;
-  double v1, v2, v3;
-  int na = 0, nb = 0, nc = 0;
-  std::array<int, 3> flags{};
-};
-
-struct Site {
-  explicit Site(int capacity = 40) : g(capacity) {}
-  Geometry g;
-  std::istringstream dataset;
-  std::ostringstream listing;
-  std::ostringstream errors;
-  Workspace ws{g, dataset, listing, errors, " ", {}};
-
-  // Stores the atoms as the reader leaves them: angles in radians where NA is not 0.
-  void load(const std::vector<Atom>& atoms) {
-    g.atom_count = static_cast<int>(atoms.size());
-    g.real_atom_count = 0;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-      const Atom& a = atoms[i];
-      std::size_t k = i + 1;
-      g.atomic_numbers[k] = a.z;
-      if (a.z != 99) ++g.real_atom_count;
-      double factor = a.na != 0 ? degree : 1.0;
-      g.input_coords[k] = {a.v1, a.v2 * factor, a.v3 * factor};
-      g.NA[k] = a.na;
-      g.NB[k] = a.nb;
-      g.NC[k] = a.nc;
-      g.opt_flags[k] = a.flags;
-    }
-  }
-  // The data-set listing of the geometry as it now stands.
-  std::string dataset_listing() {
-    std::ostringstream out;
-    list_geometry(ws, ListingForm::dataset, out);
-    return out.str();
-  }
-};
-
-double distance(const Vec3& a, const Vec3& b) {
-  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                   (a[2] - b[2]) * (a[2] - b[2]));
-}
+using testing::Atom;
+using testing::degree;
+using testing::distance;
+using testing::MoleculeFixture;
 
 // A valid Z-matrix of five atoms and a Cartesian sixth one.
 std::vector<Atom> six_atoms() {
@@ -84,7 +43,7 @@ std::vector<Atom> six_atoms() {
 TEST(CompleteGeometry, FirstAtomsLoseTheConnectivityTheyCannotHave) {
   for (int capacity : {40, 2, 1}) {
     SCOPED_TRACE(capacity);
-    Site s(capacity);
+    MoleculeFixture s(capacity);
     for (std::size_t i = 1; i < s.g.NA.size(); ++i)
       s.g.NA[i] = s.g.NB[i] = s.g.NC[i] = 7;
     s.load({{6, 0, 0, 0}});
@@ -125,7 +84,7 @@ TEST(CompleteGeometry, AtomicNumberZeroOrLessCutsTheGeometry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms;
     for (int z : c.elements)
       atoms.push_back({z, 1, 2, 3});
@@ -153,7 +112,7 @@ TEST(CompleteGeometry, RealElementAfterATranslationVectorEndsTheCompletionSilent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.elements));
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms;
     for (std::size_t i = 0; i < c.elements.size(); ++i)
       atoms.push_back({c.elements[i], 1.0 + static_cast<double>(i), 0, 0});
@@ -174,7 +133,7 @@ TEST(CompleteGeometry, RealElementAfterATranslationVectorEndsTheCompletionSilent
 
 // Runs the completion on a geometry with an ill-defined atom; returns the listing and checks
 // that the run ends with exit status 1.
-std::string ill_defined_report(Site& s) {
+std::string ill_defined_report(MoleculeFixture& s) {
   try {
     complete_geometry(s.ws);
   } catch (const RunEnded& ended) {
@@ -186,7 +145,7 @@ std::string ill_defined_report(Site& s) {
 }
 
 TEST(CompleteGeometry, IllDefinedAtomIsReportedAndEndsTheRun) {
-  Site s;
+  MoleculeFixture s;
   std::vector<Atom> atoms = six_atoms();
   atoms[4] = {1, 1.1, 109, 60, 4, 4, 2};
   s.load(atoms);
@@ -253,7 +212,7 @@ TEST(CompleteGeometry, ConnectivityChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms = six_atoms();
     if (c.atom6_internal) atoms[5] = {8, 1.2, 100, 30, 1, 2, 3};
     Atom& a = atoms[static_cast<std::size_t>(c.atom - 1)];
@@ -289,7 +248,7 @@ TEST(CompleteGeometry, ReportNumbersShareOneWidth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.connectivity);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms = six_atoms();
     Atom& a = atoms[static_cast<std::size_t>(c.atom - 1)];
     a.na = c.na;
@@ -303,7 +262,7 @@ TEST(CompleteGeometry, ReportNumbersShareOneWidth) {
 }
 
 TEST(CompleteGeometry, CartesianRequestDropsDummyAtomsAndKeepsPositions) {
-  Site s;
+  MoleculeFixture s;
   // Water built around a dummy atom on the bisector: H-O-H is 2 x 52.25 degrees.
   s.load({
       {8, 0, 0, 0},
@@ -345,7 +304,7 @@ TEST(CompleteGeometry, CartesianRequestOptimisesTheFirstAtomsWhenNearlyAllFlagsA
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     // Five atoms that are not dummy atoms: the rule needs 3 x 5 - 6 = 9 flags.
     s.load({
         {6, 0, 0, 0, 0, 0, 0, {0, 0, 0}},
@@ -381,7 +340,7 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
-    Site s;
+    MoleculeFixture s;
     s.load({
         {6, 0, 0, 0, 0, 0, 0, {1, 0, 0}},
         {99, 1.0, 0, 0, 1},
@@ -411,7 +370,7 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
 TEST(CompleteGeometry, NoAtomsLeavesBothCountsAtZero) {
   for (const char* keywords : {" ", " XYZ SADDLE "}) {
     SCOPED_TRACE(keywords);
-    Site s;
+    MoleculeFixture s;
     s.load({});
     s.ws.keywords = keywords;
     complete_geometry(s.ws);
@@ -430,7 +389,7 @@ TEST(CompleteGeometry, HostileGeometriesNeitherCrashNorLeaveInconsistentCounts) 
       pick_flag(-1, 2);
   std::uniform_int_distribution<int> pick_keywords(0, 3);
   std::uniform_real_distribution<double> value(-200.0, 200.0);
-  Site s(12);
+  MoleculeFixture s(12);
   for (int round = 0; round < 3000; ++round) {
     int n = pick_count(random);
     std::vector<Atom> atoms;

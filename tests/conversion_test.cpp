@@ -14,76 +14,19 @@
 
 #include "common/text.hpp"
 #include "geometry/listing.hpp"
+#include "support/molecule_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
 namespace {
 
-constexpr double degree = std::numbers::pi / 180.0;
-
-// One atom as a data set gives it: element, three values (angles in degrees), connectivity.
-struct Atom {
-  int z;
-  double v1, v2, v3;
-  int na = 0, nb = 0, nc = 0;
-};
-
-struct Site {
-  explicit Site(int capacity = 40) : g(capacity) {}
-  Geometry g;
-  std::istringstream dataset;
-  std::ostringstream listing;
-  std::ostringstream errors;
-  Workspace ws{g, dataset, listing, errors, " ", {}};
-
-  // Stores the atoms as the reader would: angles in radians for atoms given by internal
-  // coordinates.
-  void load(const std::vector<Atom>& atoms) {
-    g.atom_count = static_cast<int>(atoms.size());
-    g.real_atom_count = 0;
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-      const Atom& a = atoms[i];
-      std::size_t k = i + 1;
-      g.atomic_numbers[k] = a.z;
-      if (a.z != 99) ++g.real_atom_count;
-      double factor = a.na != 0 ? degree : 1.0;
-      g.input_coords[k] = {a.v1, a.v2 * factor, a.v3 * factor};
-      g.NA[k] = a.na;
-      g.NB[k] = a.nb;
-      g.NC[k] = a.nc;
-    }
-  }
-  const Vec3& p(int k) const { return g.cartesian_coords[static_cast<std::size_t>(k)]; }
-};
-
-Vec3 minus(const Vec3& a, const Vec3& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(const Vec3& a, const Vec3& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double distance(const Vec3& a, const Vec3& b) {
-  return std::sqrt(dot(minus(a, b), minus(a, b)));
-}
-// Angle a-b-c at b, in degrees.
-double angle(const Vec3& a, const Vec3& b, const Vec3& c) {
-  Vec3 u = minus(a, b), v = minus(c, b);
-  return std::acos(dot(u, v) / std::sqrt(dot(u, u) * dot(v, v))) / degree;
-}
-// Dihedral a-b-c-d in degrees, -180..180: positive when, looking from b towards c, the bond c-d
-// is turned clockwise from the bond b-a.
-double dihedral(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
-  Vec3 b1 = minus(b, a), b2 = minus(c, b), b3 = minus(d, c);
-  Vec3 n1 = cross(b1, b2), n2 = cross(b2, b3);
-  return std::atan2(std::sqrt(dot(b2, b2)) * dot(b1, n2), dot(n1, n2)) / degree;
-}
-// Difference of two angles in degrees, brought into -180..180.
-double turn_difference(double a, double b) {
-  return std::remainder(a - b, 360.0);
-}
+using testing::angle;
+using testing::Atom;
+using testing::degree;
+using testing::dihedral;
+using testing::distance;
+using testing::MoleculeFixture;
+using testing::turn_difference;
 
 void expect_position(const Vec3& got, const Vec3& want, double tolerance = 1e-9) {
   for (int c = 0; c < 3; ++c)
@@ -91,7 +34,7 @@ void expect_position(const Vec3& got, const Vec3& want, double tolerance = 1e-9)
 }
 
 // Every bond length, bond angle and dihedral of the Z-matrix is found again in the positions.
-void expect_internal_coordinates_kept(const Site& s, const std::vector<Atom>& atoms) {
+void expect_internal_coordinates_kept(const MoleculeFixture& s, const std::vector<Atom>& atoms) {
   for (int j = 2; j <= static_cast<int>(atoms.size()); ++j) {
     const Atom& a = atoms[static_cast<std::size_t>(j - 1)];
     if (a.na == 0) continue;
@@ -142,7 +85,7 @@ TEST(InternalToCartesian, ZMatricesKeepTheirBondLengthsAnglesAndDihedrals) {
       {"methane", &methane}, {"ethane", &ethane}, {"mixed", &mixed}};
   for (const auto& [name, atoms] : molecules) {
     SCOPED_TRACE(name);
-    Site s;
+    MoleculeFixture s;
     s.load(*atoms);
     internal_to_cartesian(s.ws);
     expect_internal_coordinates_kept(s, *atoms);
@@ -164,7 +107,7 @@ TEST(InternalToCartesian, RandomZMatrixKeepsItsInternalCoordinates) {
       nc = earlier(random);
     atoms.push_back({6, length(random), bend(random), twist(random), na, nb, nc});
   }
-  Site s;
+  MoleculeFixture s;
   s.load(atoms);
   internal_to_cartesian(s.ws);
   expect_internal_coordinates_kept(s, atoms);
@@ -196,7 +139,7 @@ TEST(InternalToCartesian, FirstThreeAtomsFollowTheirOwnRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     s.g.cartesian_coords[c.expected.size() + 1] = {-7, -7, -7};
     s.load(c.atoms);
     internal_to_cartesian(s.ws);
@@ -220,7 +163,7 @@ std::vector<Atom> straight_chain(double bend_angle, int linear_atom) {
 }
 
 TEST(InternalToCartesian, StraightAngleGetsANewDihedralReferenceThatKeepsThePosition) {
-  Site s;
+  MoleculeFixture s;
   std::vector<Atom> atoms = straight_chain(179.5, 5);
   s.load(atoms);
   internal_to_cartesian(s.ws);
@@ -255,7 +198,7 @@ TEST(InternalToCartesian, RepairPicksTheNearestAtomWellOffTheLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     s.load({{6, 0, 0, 0},
             {6, 1, 0, 0},
             {6, 2, 0, 0},
@@ -275,7 +218,7 @@ TEST(InternalToCartesian, RepairPicksTheNearestAtomWellOffTheLine) {
 }
 
 TEST(InternalToCartesian, ExactlyStraightAngleTurnsTheRewrittenDihedralByHalfATurn) {
-  Site s;
+  MoleculeFixture s;
   s.load(straight_chain(180.0, 5));
   internal_to_cartesian(s.ws);
   expect_position(s.p(5), {3, 0, 0}, 1e-12);
@@ -285,7 +228,7 @@ TEST(InternalToCartesian, ExactlyStraightAngleTurnsTheRewrittenDihedralByHalfATu
 }
 
 TEST(InternalToCartesian, AtomFourIsNeverRepaired) {
-  Site s;
+  MoleculeFixture s;
   s.load(straight_chain(179.5, 4));
   internal_to_cartesian(s.ws);
   EXPECT_EQ(s.g.NC[4], 1);
@@ -304,7 +247,7 @@ TEST(InternalToCartesian, NoReferenceNearEnoughKeepsTheDihedral) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms = straight_chain(179.5, 5);
     atoms[0] = {6, c.atom1[0], c.atom1[1], c.atom1[2]};
     atoms[3] = {1, c.atom4[0], c.atom4[1], c.atom4[2]};
@@ -317,7 +260,7 @@ TEST(InternalToCartesian, NoReferenceNearEnoughKeepsTheDihedral) {
 }
 
 TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
-  Site s;
+  MoleculeFixture s;
   s.load({
       {6, 1.25, -0.5, 2.0},
       {1, 1.25, -0.5, 2.0},
@@ -352,7 +295,7 @@ TEST(InternalToCartesian, BondAlongZIsBuiltInATurnedFrame) {
   } cases[] = {{0.01, true}, {-0.01, true}, {0.5, true}, {0.0089, false}, {0.005, false}, {-0.0089, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms = {
         {6, 0, 0, 0}, {6, 0, 0, c.height}, {6, 1, 0.5, 0.3}, {1, 1.2, 100, 50, 1, 2, 3}};
     s.load(atoms);
@@ -370,7 +313,7 @@ TEST(InternalToCartesian, BondAlongZIsBuiltInATurnedFrame) {
 }
 
 TEST(InternalToCartesian, DihedralReferenceOnTheBondLineStillGivesAPosition) {
-  Site s;
+  MoleculeFixture s;
   std::vector<Atom> atoms = {{6, 0, 0, 0}, {6, 1, 0, 0, 1}, {6, 2, 0, 0}, {1, 1.0, 90, 30, 1, 2, 3}};
   s.load(atoms);
   internal_to_cartesian(s.ws);
@@ -393,7 +336,7 @@ TEST(InternalToCartesian, DummyAtomsLeaveTheListOfPositions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     std::vector<Atom> atoms;
     for (std::size_t i = 0; i < c.elements.size(); ++i) {
       double x = static_cast<double>(i) + 1;
@@ -421,7 +364,7 @@ TEST(InternalToCartesian, ReferencesOutsideTheMoleculeStandAtTheOrigin) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Site s;
+    MoleculeFixture s;
     for (Vec3& left_over : s.g.cartesian_coords)
       left_over = {50, 50, 50};  // from an earlier molecule
     s.load({{6, 1, 1, 1},
@@ -438,7 +381,7 @@ TEST(InternalToCartesian, ReferencesOutsideTheMoleculeStandAtTheOrigin) {
   }
 
   // Two references both outside: they coincide at the origin.
-  Site s;
+  MoleculeFixture s;
   s.load({{6, 1, 1, 1}, {6, 2, 0, 0}, {6, 2, 1, 0}, {1, 1.5, 70, 20, 50, 0, 3}});
   internal_to_cartesian(s.ws);
   std::vector<std::string> lines = testing::split_lines(s.listing.str());
@@ -467,7 +410,7 @@ TEST(InternalToCartesian, HostileGeometriesNeitherCrashNorHang) {
   std::uniform_int_distribution<int> pick_value(0, static_cast<int>(std::size(values)) - 1);
   std::uniform_int_distribution<int> pick_ref(-3, 15), pick_element(0, 107), pick_count(-2, 12);
   std::uniform_real_distribution<double> plain(-5.0, 5.0);
-  Site s(12);
+  MoleculeFixture s(12);
   for (int round = 0; round < 3000; ++round) {
     s.g.atom_count = pick_count(random);
     for (std::size_t i = 1; i <= 12; ++i) {

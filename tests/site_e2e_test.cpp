@@ -8,13 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/settings.hpp"
+#include "support/geometry_math.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
@@ -54,6 +54,25 @@ void expect_same_lines(const fs::path& expected_file, const fs::path& actual_fil
   EXPECT_EQ(actual.size(), expected.size());
 }
 
+// " Date:" and the local time as "Tue Dec 15 21:20:00 2026" (day of the month right-aligned).
+bool is_date_line(const std::string& line) {
+  const std::string head = " Date:";
+  if (line.size() != head.size() + 24 || line.compare(0, head.size(), head) != 0) return false;
+  std::string date = line.substr(head.size());
+  const std::string weekdays = "Mon Tue Wed Thu Fri Sat Sun ";
+  const std::string months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec ";
+  if (weekdays.find(date.substr(0, 4)) % 4 != 0 || months.find(date.substr(4, 4)) % 4 != 0) return false;
+  auto digit = [&](std::size_t k) { return date[k] >= '0' && date[k] <= '9'; };
+  const std::string shape = "........?d dd:dd:dd dddd";  // d: a digit; ?: a digit or a blank
+  for (std::size_t k = 8; k < shape.size(); ++k) {
+    bool fits = shape[k] == 'd'   ? digit(k)
+                : shape[k] == '?' ? digit(k) || date[k] == ' '
+                                  : date[k] == shape[k];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 std::set<std::string> file_names(const fs::path& folder) {
   std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -75,11 +94,7 @@ TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
   fs::path expected = fixture() / "expected";
   std::vector<std::string> index = read_lines(site.html() / "fixtures.html");
   ASSERT_GE(index.size(), 3u);
-  EXPECT_TRUE(
-      std::regex_match(index[2], std::regex(R"( Date:(Mon|Tue|Wed|Thu|Fri|Sat|Sun) )"
-                                            R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) )"
-                                            R"([ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4})")))
-      << index[2];
+  EXPECT_TRUE(is_date_line(index[2])) << index[2];
   expect_same_lines(expected / "fixtures.html", site.html() / "fixtures.html", 3);
 
   std::set<std::string> expected_files = file_names(expected / "data_molecules");
@@ -150,39 +165,10 @@ TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
 
 // ---- geometry of coordinate files, measured with vector functions of the test's own ----
 
-using Point = std::array<double, 3>;
-constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;
-
-Point minus(const Point& a, const Point& b) {
-  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(const Point& a, const Point& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double length(const Point& a) {
-  return std::sqrt(dot(a, a));
-}
-
-double distance(const Point& a, const Point& b) {
-  return length(minus(a, b));
-}
-// Angle a-b-c at b, degrees.
-double angle(const Point& a, const Point& b, const Point& c) {
-  Point u = minus(a, b);
-  Point v = minus(c, b);
-  return std::acos(dot(u, v) / (length(u) * length(v))) * degrees_per_radian;
-}
-// Dihedral a-b-c-d, degrees, positive for a clockwise turn of a onto d seen along b to c.
-double dihedral(const Point& a, const Point& b, const Point& c, const Point& d) {
-  Point b1 = minus(b, a);
-  Point b2 = minus(c, b);
-  Point b3 = minus(d, c);
-  return std::atan2(length(b2) * dot(b1, cross(b2, b3)), dot(cross(b1, b2), cross(b2, b3))) *
-         degrees_per_radian;
-}
+using testing::angle;
+using testing::dihedral;
+using testing::distance;
+using testing::Point;
 
 // The atoms of a coordinate file: symbol and position; checks the count line on the way.
 std::vector<std::pair<std::string, Point>> read_coordinate_file(const fs::path& file) {
@@ -215,10 +201,10 @@ TEST(WholeSite, ZMatrixCoordinateFilesReproduceTheirInternalCoordinates) {
     std::vector<int> atoms;
     double value;
   };
-  const double h = 110.0 / degrees_per_radian;     // ammonia: N-H bonds at 110 degrees from the axis
-  const double turn = 120.0 / degrees_per_radian;  // between their dihedrals
+  const double h = 110.0 * testing::degree;     // ammonia: N-H bonds at 110 degrees from the axis
+  const double turn = 120.0 * testing::degree;  // between their dihedrals
   const double h_n_h =
-      std::acos(std::cos(h) * std::cos(h) + std::sin(h) * std::sin(h) * std::cos(turn)) * degrees_per_radian;
+      std::acos(std::cos(h) * std::cos(h) + std::sin(h) * std::sin(h) * std::cos(turn)) / testing::degree;
   const Measure measures[] = {
       {"hydrogen_peroxide.xyz", {2, 1}, 1.45},
       {"hydrogen_peroxide.xyz", {3, 2}, 0.97},

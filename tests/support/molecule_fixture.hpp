@@ -1,0 +1,64 @@
+// A geometry store with its workspace on string streams, loaded atom by atom as the reader
+// would leave it, for the tests of the conversion and the completion.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/geometry.hpp"
+#include "geometry/listing.hpp"
+#include "geometry/workspace.hpp"
+#include "support/geometry_math.hpp"
+
+namespace molsite::testing {
+
+/// One atom as a data set gives it: element, three values (angles in degrees), connectivity
+/// and optimisation flags.
+struct Atom {
+  int z;
+  double v1, v2, v3;
+  int na = 0, nb = 0, nc = 0;
+  std::array<int, 3> flags{};
+};
+
+struct MoleculeFixture {
+  explicit MoleculeFixture(int capacity = 40) : g(capacity) {}
+  Geometry g;
+  std::istringstream dataset;
+  std::ostringstream listing;
+  std::ostringstream errors;
+  Workspace ws{g, dataset, listing, errors, " ", {}};
+
+  /// Stores the atoms as the reader leaves them: angles in radians where NA is not 0.
+  void load(const std::vector<Atom>& atoms) {
+    g.atom_count = static_cast<int>(atoms.size());
+    g.real_atom_count = 0;
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      const Atom& a = atoms[i];
+      std::size_t k = i + 1;
+      g.atomic_numbers[k] = a.z;
+      if (a.z != 99) ++g.real_atom_count;
+      double factor = a.na != 0 ? degree : 1.0;
+      g.input_coords[k] = {a.v1, a.v2 * factor, a.v3 * factor};
+      g.NA[k] = a.na;
+      g.NB[k] = a.nb;
+      g.NC[k] = a.nc;
+      g.opt_flags[k] = a.flags;
+    }
+  }
+
+  /// Cartesian position of atom k as the conversion left it.
+  const Point& p(int k) const { return g.cartesian_coords[static_cast<std::size_t>(k)]; }
+
+  /// The data-set listing of the geometry as it now stands.
+  std::string dataset_listing() {
+    std::ostringstream out;
+    list_geometry(ws, ListingForm::dataset, out);
+    return out.str();
+  }
+};
+
+}  // namespace molsite::testing

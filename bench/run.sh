@@ -3,16 +3,18 @@
 #   1. 9989 molecules (the most a list may hold) of 20 to 80 atoms in mixed forms;
 #   2. 200 molecules of 1000 atoms each;
 #   3. a list of 9990 molecules, which must stop with the too-many-molecules message.
-# For each run it prints wall time, peak memory (max RSS), bytes written, the time of `cp -r` of
+# For each list it prints wall time, peak memory (max RSS), bytes written, the time of `cp -r` of
 # the produced site, and the ratio molsite / cp, then checks that every page and coordinate file
 # exists. Figures of one run are kept in bench/RESULTS.md.
 #
-#   BENCH_SEED  seed of the generator (default 1)
-#   BENCH_KEEP  set to keep the temporary folder
+#   BENCH_SEED    seed of the generator (default 1)
+#   BENCH_REPEAT  runs of molsite and of cp per list; the medians are reported (default 3)
+#   BENCH_KEEP    set to keep the temporary folder
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 seed="${BENCH_SEED:-1}"
+repeat="${BENCH_REPEAT:-3}"
 
 if [ ! -x /usr/bin/time ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
@@ -28,8 +30,10 @@ if [ -z "${BENCH_KEEP:-}" ]; then trap 'rm -rf "$tmp"' EXIT; else echo "keeping 
 # Seconds and kilobytes from the report of /usr/bin/time -v.
 wall_seconds() { awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
   for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"; }
+cpu_seconds() { awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "user %s s, system %s s", u, s }' "$1"; }
 max_rss_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
 now() { date +%s.%N; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -67,31 +71,43 @@ bench() {
   local input_bytes
   input_bytes="$(du -sb "$dir/work" | cut -f1)"
 
-  sync
-  local start end status=0
-  start="$(now)"
-  (cd "$dir/work" && /usr/bin/time -v "$molsite" list data_sets >"$dir/out" 2>"$dir/time") || status=$?
-  end="$(now)"
-  [ "$status" -eq 0 ] || fail "$name: molsite exited with $status: $(tail -n 3 "$dir/out")"
-  local run_s rss_kb written
-  run_s="$(echo "$end - $start" | bc -l)"
-  rss_kb="$(max_rss_kb "$dir/time")"
-  written="$(du -sb "$dir/HTML Files" | cut -f1)"
+  # Each of molsite and cp runs BENCH_REPEAT times into a fresh folder; the medians count.
+  local k start end status run_times=() cp_times=() ratios=() rss_kb=0 rss
+  for ((k = 1; k <= repeat; k++)); do
+    rm -rf "$dir/HTML Files" "$dir/copy"
+    sync
+    status=0
+    start="$(now)"
+    (cd "$dir/work" && /usr/bin/time -v "$molsite" list data_sets >"$dir/out" 2>"$dir/time") || status=$?
+    end="$(now)"
+    [ "$status" -eq 0 ] || fail "$name: molsite exited with $status: $(tail -n 3 "$dir/out")"
+    run_times+=("$(echo "$end - $start" | bc -l)")
+    rss="$(max_rss_kb "$dir/time")"
+    [ "$rss" -gt "$rss_kb" ] && rss_kb="$rss"
 
-  sync
-  start="$(now)"
-  /usr/bin/time -v cp -r "$dir/HTML Files" "$dir/copy" 2>"$dir/cp-time"
-  end="$(now)"
-  local cp_s
-  cp_s="$(echo "$end - $start" | bc -l)"
+    sync
+    start="$(now)"
+    cp -r "$dir/HTML Files" "$dir/copy"
+    end="$(now)"
+    cp_times+=("$(echo "$end - $start" | bc -l)")
+    ratios+=("$(echo "${run_times[-1]} / ${cp_times[-1]}" | bc -l)")
+  done
+  local run_s cp_s written
+  run_s="$(median "${run_times[@]}")"
+  cp_s="$(median "${cp_times[@]}")"
+  written="$(du -sb "$dir/HTML Files" | cut -f1)"
 
   printf '%s: %d molecules of %d to %d atoms (%d bytes of data sets)\n' "$name" "$molecules" "$low" \
     "$high" "$input_bytes"
-  printf '  molsite   wall %.2f s (time -v: %s s), max RSS %.1f MB, wrote %d bytes in %d files\n' \
-    "$run_s" "$(wall_seconds "$dir/time")" "$(echo "$rss_kb / 1024" | bc -l)" "$written" \
+  printf '  molsite   wall %.2f s (median of %s; last run by time -v: %s s), max RSS %.1f MB\n' \
+    "$run_s" "$(printf '%.2f ' "${run_times[@]}")" "$(wall_seconds "$dir/time")" "$(echo "$rss_kb / 1024" | bc -l)"
+  printf '            last run: %s; wrote %d bytes in %d files\n' "$(cpu_seconds "$dir/time")" "$written" \
     "$(find "$dir/HTML Files" -type f | wc -l)"
-  printf '  cp -r     wall %.2f s\n' "$cp_s"
-  printf '  ratio     molsite / cp = %.2f\n' "$(echo "$run_s / $cp_s" | bc -l)"
+  printf '  cp -r     wall %.2f s (median of %s)\n' "$cp_s" "$(printf '%.2f ' "${cp_times[@]}")"
+  # The ratio of each run to the copy right after it, so that a busy moment of the machine
+  # weighs on both; the median of those ratios.
+  printf '  ratio     molsite / cp = %.2f (median of %s)\n' "$(median "${ratios[@]}")" \
+    "$(printf '%.2f ' "${ratios[@]}")"
   check_site "$dir/HTML Files" "$molecules"
   if [ "$(echo "$rss_kb > 50 * 1024" | bc)" -eq 1 ]; then
     echo "  note: peak memory above 50 MB"

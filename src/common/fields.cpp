@@ -1,8 +1,10 @@
 #include "common/fields.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
+#include <system_error>
 
 namespace molsite {
 namespace {
@@ -10,41 +12,47 @@ namespace {
 // Room for the widest field any writer asks for; wider fields are written as asterisks too.
 constexpr int max_width = 64;
 
-// Formats the field into `buffer` and returns its text (exactly `width` characters, or empty
-// for a width below 1).
-std::string_view format(char (&buffer)[max_width + 1], IntField field) {
-  int width = field.width;
-  if (width < 1) return {};
-  if (width > max_width) width = max_width;
-  int n = std::snprintf(buffer, sizeof buffer, "%*lld", width, field.value);
-  if (n < 0 || n > width) {
-    for (int k = 0; k < width; ++k)
-      buffer[k] = '*';
-    buffer[width] = '\0';
-  }
+// Fills the field with asterisks: the value does not fit.
+std::string_view asterisks(char (&buffer)[max_width + 1], int width) {
+  std::fill_n(buffer, width, '*');
   return {buffer, static_cast<std::size_t>(width)};
 }
 
-std::string_view format(char (&buffer)[max_width + 1], FixedField field) {
-  int width = field.width;
-  if (width < 1) return {};
-  if (width > max_width) width = max_width;
-  int decimals = field.decimals < 0 ? 0 : field.decimals;
-  bool fits = std::isfinite(field.value) && decimals < width;
-  if (fits) {
-    // Values beyond 1e60 cannot fit any field; testing first keeps snprintf inside the buffer.
-    fits = std::fabs(field.value) < 1e60;
-  }
-  if (fits) {
-    int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, field.value);
-    fits = n > 0 && n <= width;
-  }
-  if (!fits) {
-    for (int k = 0; k < width; ++k)
-      buffer[k] = '*';
-    buffer[width] = '\0';
-  }
+// Right-aligns the `length` characters at the start of `text` in `width` columns of `buffer`.
+std::string_view right_aligned(char (&buffer)[max_width + 1], const char* text, int length, int width) {
+  int pad = width - length;
+  std::fill_n(buffer, pad, ' ');
+  std::copy_n(text, length, buffer + pad);
   return {buffer, static_cast<std::size_t>(width)};
+}
+
+// Formats the field into `buffer` and returns its text: exactly `width` characters, or empty for
+// a width below 1.
+std::string_view format(char (&buffer)[max_width + 1], IntField field) {
+  if (field.width < 1) return {};
+  int width = std::min(field.width, max_width);
+  char digits[32];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, field.value);
+  int length = static_cast<int>(end - digits);
+  if (error != std::errc{} || length > width) return asterisks(buffer, width);
+  return right_aligned(buffer, digits, length, width);
+}
+
+// std::to_chars with a precision gives exactly the digits of printf's "%.*f" (the binary value
+// rounded correctly), without printf's cost.
+std::string_view format(char (&buffer)[max_width + 1], FixedField field) {
+  if (field.width < 1) return {};
+  int width = std::min(field.width, max_width);
+  int decimals = std::max(field.decimals, 0);
+  // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
+  if (!std::isfinite(field.value) || std::fabs(field.value) >= 1e60 || decimals >= width)
+    return asterisks(buffer, width);
+  char digits[2 * max_width + 8];
+  auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, field.value, std::chars_format::fixed, decimals);
+  int length = static_cast<int>(end - digits);
+  if (error != std::errc{} || length > width) return asterisks(buffer, width);
+  return right_aligned(buffer, digits, length, width);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ the Cartesian atoms must stand where the data set puts them, each bond length (1
 angle that the data set gives must come out of the coordinates Open Babel read, and so must
 every interatomic distance of the geometry rebuilt here from the data set by the textbook rule.
 
-Usage: check_coordinates.py SITE_FOLDER [DATASET_FOLDER ...]
+Usage: check_coordinates.py [--all-atoms] SITE_FOLDER [DATASET_FOLDER ...]
+  --all-atoms  every molecule of the site has atoms: an empty coordinate file is a failure
 Exit status 0 when every check passed, 1 otherwise.
 """
 import math
@@ -75,12 +76,15 @@ def own_atoms(path):
     return count, atoms
 
 
-def check_coordinate_file(path):
+def check_coordinate_file(path, every_molecule_has_atoms):
     """Returns Open Babel's atoms for a non-empty file that passed, else None."""
     name = os.path.basename(path)
     own = own_atoms(path)
     if own is None:
-        note(f"{name}: empty coordinate file (a molecule without atoms), skipped")
+        if every_molecule_has_atoms:
+            fail(f"{name}: empty coordinate file, but every molecule of this site has atoms")
+        else:
+            note(f"{name}: empty coordinate file (a molecule without atoms), skipped")
         return None
     count, atoms = own
     if len(atoms) != count:
@@ -341,15 +345,18 @@ ELEMENT_LIST = (
 
 
 def main(argv):
-    if len(argv) < 2:
+    if len(argv) < 2 or argv[1:] == ["--all-atoms"]:
         print(__doc__)
         return 2
-    site, dataset_folders = argv[1], argv[2:]
+    args = argv[1:]
+    every_molecule_has_atoms = "--all-atoms" in args
+    args = [arg for arg in args if arg != "--all-atoms"]
+    site, dataset_folders = args[0], args[1:]
     folder = os.path.join(site, "data_molecules")
     files = sorted(f for f in os.listdir(folder) if f.endswith(".xyz"))
     if not files:
         fail(f"{folder}: no coordinate file")
-    read = {f: check_coordinate_file(os.path.join(folder, f)) for f in files}
+    read = {f: check_coordinate_file(os.path.join(folder, f), every_molecule_has_atoms) for f in files}
     for datasets in dataset_folders:
         for entry in sorted(os.listdir(datasets)):
             if not entry.endswith(".kvi"):

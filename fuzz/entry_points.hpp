@@ -54,15 +54,16 @@ inline std::string text_utils_input(std::string_view bytes) {
 
 /// One data set from bytes, end to end: keyword clean-up, reader, completion, symmetry reader,
 /// conversion, listing and coordinate file, on a geometry store that keeps whatever earlier
-/// inputs left in it (as the one store of a run does). Returns what went wrong, or "".
-inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
+/// inputs left in it (as the one store of a run does). Returns what went wrong, or ""; `ended`
+/// tells whether a fault ended the run.
+inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool& ended) {
   std::istringstream dataset{std::string(bytes)};
   std::ostringstream page;
   std::ostringstream errors;
   std::ostringstream coordinates;
   // As the run driver builds it for each molecule: keywords blank, no work text yet.
   Workspace ws{geometry, dataset, page, errors, std::string(" "), std::string()};
-  bool ended = false;
+  ended = false;
   try {
     write_dataset_listing(ws, coordinates);
   } catch (const RunEnded&) {
@@ -104,6 +105,22 @@ inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
   }
   if (atoms != count) return "coordinate file: atom lines differ from the count line";
   return "";
+}
+
+/// Separates the data sets of one input, so that a single input can show what one molecule
+/// leaves in the store for the next.
+inline constexpr std::string_view dataset_separator{"\0\0", 2};
+
+/// The data sets of one input, in turn, on the same store (see one_dataset); stops at the
+/// first complaint or when a fault ends the run.
+inline std::string dataset_input(Geometry& geometry, std::string_view bytes) {
+  for (;;) {
+    std::size_t end = bytes.find(dataset_separator);
+    bool ended = false;
+    std::string complaint = one_dataset(geometry, bytes.substr(0, end), ended);
+    if (!complaint.empty() || ended || end == std::string_view::npos) return complaint;
+    bytes.remove_prefix(end + dataset_separator.size());
+  }
 }
 
 /// A control file from bytes: the first byte chooses the list modes (bit 0 a list of transition

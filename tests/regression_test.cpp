@@ -33,31 +33,26 @@ std::string slurp(const fs::path& file) {
   return text.str();
 }
 
-// Data sets that once broke the checks of the data-set entry point, each on a fresh store after
-// the data sets that set the store up for it.
+// Data sets that once broke the checks of the data-set entry point, each on a fresh store (an
+// input may hold several data sets, one after the other on that store).
 TEST(FuzzFindings, DataSets) {
   struct Case {
     const char* what;
-    std::vector<std::string> before;
-    std::string dataset;
+    std::string input;
   } cases[] = {
       {"a flag letter after a dummy atom under 0SCF and COORD: the fault listing lowers atom_count "
        "to the one real atom, leaving only the dummy atom, and the coordinate file announced an atom "
        "it did not list",
-       {},
        " 0SCF COORD\ntitle\ntitle\nX\nH 0.5 I\n"},
       {"a record word on the first atom line whose element is unknown gives an atom without an "
        "element; a parenthesis fault on the next line skips the checks, and the coordinate file "
        "had an atom line without a symbol",
-       {},
        "PM7\ntitle\ntitle\n?ATOM 1.0 2.0 3.0\nH( 0.0 0.0 0.0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Geometry geometry;
-    for (const std::string& dataset : c.before)
-      ASSERT_EQ(fuzzing::dataset_input(geometry, dataset), "");
-    EXPECT_EQ(fuzzing::dataset_input(geometry, c.dataset), "");
+    EXPECT_EQ(fuzzing::dataset_input(geometry, c.input), "");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "common/line_reader.hpp"
 
+#include <limits>
+
 namespace molsite {
 
 LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
@@ -11,24 +13,27 @@ LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
       in.setstate(std::ios::eofbit);
       return LineRead::end;  // nothing read: the caller's line keeps its text
     }
-    line.clear();  // reuses the line's capacity: no allocation once lines have been seen
-    bool carriage_return_pending = false;
-    for (;;) {
-      traits::int_type c = buffer->sbumpc();
-      if (traits::eq_int_type(c, traits::eof())) {
-        in.setstate(std::ios::eofbit);  // a last line without its line feed is still a line
-        break;
-      }
-      char ch = traits::to_char_type(c);
-      if (ch == '\n') {
-        carriage_return_pending = false;
-        break;
-      }
-      if (carriage_return_pending && line.size() < cut) line.push_back('\r');
-      carriage_return_pending = ch == '\r';
-      if (!carriage_return_pending && line.size() < cut) line.push_back(ch);
+    in.clear(in.rdstate() & ~std::ios::failbit);
+    // Room for the kept characters, one more to tell a carriage return just before the line feed
+    // from one that stands at the cut, and the terminating null of istream::getline. The
+    // string's capacity is reused, so lines cost no allocation once a long one has been seen.
+    line.resize(cut + 2);
+    in.getline(line.data(), static_cast<std::streamsize>(cut + 2));
+    std::streamsize taken = in.gcount();
+    bool whole_line = !in.fail();  // the line feed (or the end of the file) was reached
+    if (in.bad()) return LineRead::fault;
+    std::size_t length = static_cast<std::size_t>(taken);
+    if (whole_line && length > 0 && !in.eof()) --length;  // the line feed itself
+    if (!whole_line) {
+      // The line is longer than what we keep: skip the rest of it.
+      in.clear(in.rdstate() & ~std::ios::failbit);
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      if (in.bad()) return LineRead::fault;
     }
-    if (carriage_return_pending && line.size() < cut) line.push_back('\r');
+    line.resize(length);
+    if (whole_line && !line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > cut) line.resize(cut);
+    in.clear(in.rdstate() & ~std::ios::failbit);
   } catch (...) {
     in.setstate(std::ios::badbit);
     return LineRead::fault;

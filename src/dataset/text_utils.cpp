@@ -68,6 +68,7 @@ void upper_case_line(std::string& text, int count) {
   std::size_t keep_to = n;  // inclusive; keep_from > keep_to means nothing is kept
   if (n >= external_marker.size()) {
     for (std::size_t p = 0; p + external_marker.size() <= n; ++p) {
+      if (text[p] != 'E' && text[p] != 'e') continue;  // the cheap test first: most lines have no E
       bool match = true;
       for (std::size_t k = 0; k < external_marker.size() && match; ++k)
         match = converted(text, p + k, limit) == external_marker[k];
@@ -84,7 +85,11 @@ void upper_case_line(std::string& text, int count) {
   }
   for (std::size_t k = 0; k < limit; ++k) {
     if (k >= keep_from && k <= keep_to) continue;  // the file name keeps its case
-    text[k] = converted(text, k, limit);
+    char& c = text[k];
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c == '\t')
+      c = ' ';
   }
 }
 

@@ -26,13 +26,6 @@ std::vector<fs::path> seed_files(const std::string& target) {
   return files;
 }
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Data sets that once broke the checks of the data-set entry point, each on a fresh store (an
 // input may hold several data sets, one after the other on that store).
 TEST(FuzzFindings, DataSets) {
@@ -61,7 +54,7 @@ TEST(FuzzSeeds, TextUtilitiesSeedsPassTheChecks) {
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::text_utils_input(slurp(file)), "");
+    EXPECT_EQ(fuzzing::text_utils_input(testing::read_file(file)), "");
   }
 }
 
@@ -70,7 +63,7 @@ TEST(FuzzSeeds, ControlFileSeedsPassTheChecks) {
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::control_file_input(slurp(file)), "");
+    EXPECT_EQ(fuzzing::control_file_input(testing::read_file(file)), "");
   }
 }
 
@@ -84,7 +77,7 @@ TEST(FuzzSeeds, DataSetSeedsPassTheChecksOnOneStore) {
   Geometry geometry;
   for (const fs::path& file : order) {
     SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::dataset_input(geometry, slurp(file)), "");
+    EXPECT_EQ(fuzzing::dataset_input(geometry, testing::read_file(file)), "");
   }
 }
 

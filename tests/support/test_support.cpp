@@ -61,13 +61,6 @@ std::string quoted(const std::string& text) {
   return out;
 }
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 RunResult run_molsite(const fs::path& folder, const std::vector<std::string>& args) {
@@ -85,8 +78,8 @@ RunResult run_molsite(const fs::path& folder, const std::vector<std::string>& ar
   int status = std::system(command.c_str());
   RunResult result;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = slurp(out_file);
-  result.err = slurp(err_file);
+  result.out = read_file(out_file);
+  result.err = read_file(err_file);
   std::error_code ignored;
   fs::remove(out_file, ignored);
   fs::remove(err_file, ignored);
@@ -102,8 +95,15 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::vector<std::string> read_lines(const fs::path& file) {
-  return split_lines(slurp(file));
+  return split_lines(read_file(file));
 }
 
 }  // namespace molsite::testing

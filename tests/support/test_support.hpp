@@ -42,6 +42,8 @@ struct RunResult {
 /// Runs molsite with `args` in `folder` (standard input from /dev/null).
 RunResult run_molsite(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
+/// The whole content of a file, bytes as they are; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
 /// The lines of a text file (without line ends); empty when it cannot be read.
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 /// The lines of a text.

@@ -13,11 +13,11 @@
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
-#include "pages/control_file.hpp"
-#include "pages/dataset_listing.hpp"
-#include "pages/index_page.hpp"
-#include "pages/molecule_table.hpp"
-#include "pages/viewer_page.hpp"
+#include "site/control_file.hpp"
+#include "site/dataset_listing.hpp"
+#include "site/index_page.hpp"
+#include "site/molecule_table.hpp"
+#include "site/viewer_page.hpp"
 
 namespace molsite::fuzzing {
 

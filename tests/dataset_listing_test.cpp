@@ -1,5 +1,5 @@
-// Tests of the data-set listing at the end of a viewer page and of the coordinate file.
-#include "pages/dataset_listing.hpp"
+// Tests of the data-set listing at the end of a viewer page.
+#include "site/dataset_listing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -219,58 +219,6 @@ TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
   EXPECT_NE(page.str().find(" ATOM NUMBER  3 IS ILL-DEFINED"), std::string::npos) << page.str();
   EXPECT_EQ(page.str().find("</PRE>"), std::string::npos);
   EXPECT_EQ(coordinates.str(), "");
-}
-
-TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
-  Geometry geometry(10);
-  const int elements[] = {6, 1, 1, 1, 1};
-  const Vec3 positions[] = {{0.0, 0.0, 0.0},
-                            {1.09, 0.0, 0.0},
-                            {-0.363333, 1.027662, 0.0},
-                            {-0.363333, -0.513831, 0.889981},
-                            {-0.363333, -0.513831, -0.889981}};
-  for (int a = 1; a <= 5; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = positions[a - 1];
-  }
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
-  std::ostringstream out;
-  write_coordinate_file(geometry, 5, out);
-  EXPECT_EQ(out.str(),
-            "    5\n"
-            " \n"
-            " C     0.00000     0.00000     0.00000\n"
-            " H     1.09000     0.00000     0.00000\n"
-            " H    -0.36333     1.02766     0.00000\n"
-            " H    -0.36333    -0.51383     0.88998\n"
-            " H    -0.36333    -0.51383    -0.88998\n");
-}
-
-TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
-  // Atoms C, dummy, Mi (98), Cb (102), H, Tv; the conversion has moved the positions of the
-  // five atoms that are not dummy atoms to columns 1 to 5. The listing lowered atom_count to
-  // real_atom_count (" 0SCF" with " COORD"), which must not cut the symbol list.
-  Geometry geometry(10);
-  const int elements[] = {6, 99, 98, 102, 1, 107};
-  for (int a = 1; a <= 6; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = {a * 1.0, -a * 0.5, 0.25};
-  }
-  geometry.cartesian_coords[5] = {12345678.0, 0.0, -0.000001};
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
-  std::ostringstream out;
-  write_coordinate_file(geometry, 6, out);
-  EXPECT_EQ(out.str(),
-            "    5\n"
-            " \n"
-            " C     1.00000    -0.50000     0.25000\n"
-            "Mi     2.00000    -1.00000     0.25000\n"
-            "Cb     3.00000    -1.50000     0.25000\n"
-            " H     4.00000    -2.00000     0.25000\n"
-            "Tv************     0.00000    -0.00000\n");
-  EXPECT_EQ(geometry.real_atomic_numbers[5], 107);
 }
 
 }  // namespace

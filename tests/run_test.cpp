@@ -13,7 +13,7 @@
 
 #include "common/run_ended.hpp"
 #include "install_paths.hpp"
-#include "pages/run.hpp"
+#include "site/run.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {

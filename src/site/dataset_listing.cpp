@@ -1,12 +1,11 @@
 // The end of a viewer page: the data set's keyword and title lines (cleaned), its geometry in
 // data-set layout, and the coordinate file (.xyz) that the page's viewer loads.
-#include "pages/dataset_listing.hpp"
+#include "site/dataset_listing.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
-#include "common/fields.hpp"
 #include "common/line_reader.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
@@ -14,8 +13,8 @@
 #include "dataset/symmetry.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/conversion.hpp"
-#include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
+#include "site/coordinate_file.hpp"
 
 namespace molsite {
 namespace {
@@ -126,40 +125,6 @@ void clean_keyword_line(std::string& line) {
   for (std::size_t k = 0; k < length; ++k)
     if (line[k] != ' ' || line[k + 1] != ' ') line[kept++] = line[k];
   line.resize(kept);
-}
-
-void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out) {
-  // Every atom that is not a dummy atom, in the order of the data set: the conversion has
-  // moved their positions, in the same order, to the first columns of cartesian_coords.
-  int atoms = std::min(atoms_read, geometry.atom_capacity);
-  int listed = 0;
-  for (int a = 1; a <= atoms; ++a) {
-    int element = geometry.atomic_numbers[static_cast<std::size_t>(a)];
-    if (element == dummy_atom) continue;
-    geometry.real_atomic_numbers[static_cast<std::size_t>(++listed)] = element;
-  }
-
-  // The count line is real_atom_count, except when fewer atoms are left to write: a fault
-  // report's listing may already have lowered atom_count (" 0SCF" with " COORD"), and an atom
-  // without an element (a record-word line read as the first atom, kept when a fault skips the
-  // checks of the geometry) has no symbol and is left out with its position. A reader of the
-  // file must find as many atom lines as the first line announces.
-  int columns = std::min(geometry.real_atom_count, listed);
-  auto has_symbol = [&geometry](int k) {
-    int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
-    return element >= 1 && element <= element_count;
-  };
-  int lines = 0;
-  for (int k = 1; k <= columns; ++k)
-    if (has_symbol(k)) ++lines;
-  out << int_field(lines, 5) << '\n' << " \n";
-  for (int k = 1; k <= columns; ++k) {
-    if (!has_symbol(k)) continue;
-    int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
-    const Vec3& position = geometry.cartesian_coords[static_cast<std::size_t>(k)];
-    out << element_symbols[static_cast<std::size_t>(element)] << fixed_field(position[0], 12, 5)
-        << fixed_field(position[1], 12, 5) << fixed_field(position[2], 12, 5) << '\n';
-  }
 }
 
 void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {

@@ -1,6 +1,6 @@
 // The run driver: start-up checks, the control file, the index page and the molecule loop that
 // writes each molecule's viewer page, data-set listing and coordinate file.
-#include "pages/run.hpp"
+#include "site/run.hpp"
 
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "install_paths.hpp"
-#include "pages/command_line.hpp"
-#include "pages/control_file.hpp"
-#include "pages/dataset_listing.hpp"
-#include "pages/index_page.hpp"
-#include "pages/viewer_page.hpp"
+#include "site/command_line.hpp"
+#include "site/control_file.hpp"
+#include "site/dataset_listing.hpp"
+#include "site/index_page.hpp"
+#include "site/viewer_page.hpp"
 
 namespace molsite {
 

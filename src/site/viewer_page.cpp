@@ -1,7 +1,7 @@
 // The viewer page of one molecule: the JSmol viewer and its start-up script, the links to the
 // neighbouring molecules and back to the index, where the geometry comes from, the author's
 // notes, the table of the molecules around this one and the molecule's references.
-#include "pages/viewer_page.hpp"
+#include "site/viewer_page.hpp"
 
 #include <algorithm>
 #include <string>

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/run_ended.hpp"
+#include "common/text.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"

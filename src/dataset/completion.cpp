@@ -12,15 +12,12 @@
 #include "common/run_ended.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
-#include "dataset/geometry_faults.hpp"
 #include "geometry/conversion.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
 
 namespace molsite {
 namespace {
-
-constexpr std::string_view ten_blanks = "          ";
 
 std::size_t at(int i) {
   return static_cast<std::size_t>(i);
@@ -101,17 +98,17 @@ int report_width(int k, int na, int nb, int nc) {
   int na = g.NA[at(k)], nb = g.NB[at(k)], nc = g.NC[at(k)];
   int w = report_width(k, na, nb, nc);
   std::ostream& out = ws.listing;
-  out << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+  out << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << '\n'
-      << ten_blanks << " Connectivity of atom " << int_field(k, w) << ": NA=" << int_field(na, w)
+      << blanks(10) << " Connectivity of atom " << int_field(k, w) << ": NA=" << int_field(na, w)
       << ", NB=" << int_field(nb, w) << ", NC=" << int_field(nc, w) << '\n';
   auto later_internal = [&g, k](int ref) { return ref > k && ref <= g.atom_count && g.NA[at(ref)] != 0; };
-  if (later_internal(na)) out << '\n' << ten_blanks << " NA is defined using internal coordinates\n";
-  if (later_internal(nb)) out << '\n' << ten_blanks << " NB is defined using internal coordinates\n";
-  if (later_internal(nc)) out << '\n' << ten_blanks << " NC is defined using internal coordinates\n";
+  if (later_internal(na)) out << '\n' << blanks(10) << " NA is defined using internal coordinates\n";
+  if (later_internal(nb)) out << '\n' << blanks(10) << " NB is defined using internal coordinates\n";
+  if (later_internal(nc)) out << '\n' << blanks(10) << " NC is defined using internal coordinates\n";
   out << '\n'
-      << ten_blanks << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
-  ws.errors << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+      << blanks(10) << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
+  ws.errors << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << "\n  GEOMETRY READ IN\n\n";
   list_geometry(ws, ListingForm::dataset, ws.listing);
   out.flush();

@@ -7,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <limits>
-#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -30,7 +28,6 @@ constexpr int preset_fields = 10;  // the fields that are ever used; a missing o
 constexpr int quoted_field_room = 40;
 constexpr int longest_label = 38;
 constexpr int fixed_label_length = 27;
-constexpr double degrees_to_radians = std::numbers::pi / 180.0;
 constexpr double deuterium_mass = 2.014;
 constexpr double tritium_mass = 3.016;
 constexpr double whole_number_tolerance = 1e-5;
@@ -55,16 +52,6 @@ bool is_digit(char c) {
 }
 bool is_capital(char c) {
   return c >= 'A' && c <= 'Z';
-}
-
-// Nearest integer, halves away from zero. Values beyond the integer range stay at its ends, and
-// a value that is not a number reads as 0, so no text can produce an undefined conversion.
-int nearest_int(double x) {
-  if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(r);
 }
 
 bool is_whole_number(double x) {
@@ -433,7 +420,7 @@ class BlockReader {
     } else if (kevro_connectivity_ && atom == 3 && na == 0) {
       g_.NA[i] = 2;
       g_.NB[i] = 1;
-      values[1] *= degrees_to_radians;
+      values[1] *= radians_per_degree;
       values[2] = 0.0;
       flags[2] = 0;
       angle_in_radians = true;
@@ -441,8 +428,8 @@ class BlockReader {
     } else if (na > 0) {
       g_.NB[i] = nearest_int(fields_.number(line_, 9));
       g_.NC[i] = nearest_int(fields_.number(line_, 10));
-      values[1] *= degrees_to_radians;
-      values[2] *= degrees_to_radians;
+      values[1] *= radians_per_degree;
+      values[2] *= radians_per_degree;
       angle_in_radians = true;
     }
 
@@ -462,7 +449,7 @@ class BlockReader {
       if (shorthand) {
         values[2] = 0.0;
         flags[2] = 0;
-        if (!angle_in_radians) values[1] *= degrees_to_radians;
+        if (!angle_in_radians) values[1] *= radians_per_degree;
       }
     }
 

@@ -4,31 +4,22 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <numbers>
 
 #include "common/fields.hpp"
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
-#include "dataset/geometry_faults.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
 
 namespace molsite {
 namespace {
 
-constexpr std::string_view ten_blanks = "          ";
 constexpr std::string_view geometry_faulty = " GEOMETRY IS FAULTY.  GEOMETRY READ IN IS";
-constexpr double radians_to_degrees = 180.0 / std::numbers::pi;
 
 // The reading-form symbol of an element number, blanks for a number outside the table.
 std::string_view input_symbol(int atomic_number) {
   if (atomic_number < 0 || atomic_number > element_count) return "  ";
   return element_input_symbols[static_cast<std::size_t>(atomic_number)];
-}
-
-void write_blanks(std::ostream& out, int count) {
-  for (int k = 0; k < count; ++k)
-    out << ' ';
 }
 
 // The geometry as read so far, in data-set layout, after the mass switch marks it faulty.
@@ -44,8 +35,8 @@ void set_mass_switch(Geometry& geometry) {
 }
 
 void report_too_many_atoms(Workspace& ws, int limit) {
-  ws.listing << "\n\n" << ten_blanks << " Maximum number of atoms exceeded\n";
-  ws.listing << ten_blanks << " Maximum allowed:" << int_field(limit, 6) << '\n';
+  ws.listing << "\n\n" << blanks(10) << " Maximum number of atoms exceeded\n";
+  ws.listing << blanks(10) << " Maximum allowed:" << int_field(limit, 6) << '\n';
 }
 
 void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
@@ -72,11 +63,11 @@ void report_label_too_long(Workspace& ws, int open_position, std::string_view li
 void report_label_length_not_27(Workspace& ws, int length, std::string_view line) {
   int atom = ws.geometry.atom_count + 1;
   ws.listing << "\n\n"
-             << ten_blanks << "Atom label length of 27 detected, but atom "
+             << blanks(10) << "Atom label length of 27 detected, but atom "
              << int_field(atom, number_width(atom)) << " has a label of" << int_field(length, 3)
              << " characters.\n";
   ws.listing << "\nFaulty line = '" << trimmed(line) << "'\n";
-  ws.listing << '\n' << ten_blanks << "If this is intended, add keyword \"GEO-OK\"\n";
+  ws.listing << '\n' << blanks(10) << "If this is intended, add keyword \"GEO-OK\"\n";
   ws.listing.flush();
   throw RunEnded(1, "atom label length inconsistent with 27");
 }
@@ -109,8 +100,8 @@ void write_data_read_so_far(Workspace& ws) {
     std::size_t k = static_cast<std::size_t>(i);
     Vec3 values = g.input_coords[k];
     if (g.NA[k] > 0) {
-      values[1] *= radians_to_degrees;
-      values[2] *= radians_to_degrees;
+      values[1] *= degrees_per_radian;
+      values[2] *= degrees_per_radian;
     }
     ws.listing << "   " << input_symbol(g.atomic_numbers[k]) << "  ";
     for (std::size_t j = 0; j < 3; ++j)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -20,16 +19,6 @@ namespace {
 
 constexpr std::size_t line_cut = 1000;
 constexpr int max_words = 40;  // further words of a line are ignored
-
-// Nearest integer, halves away from zero; values beyond the integer range stop at its ends and
-// a value that is not a number reads as 0.
-int nearest_integer(double x) {
-  if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(r);
-}
 
 // A multiple written with a few decimals that is the square root of a simple fraction (thirds,
 // sixths, eighths or twelfths) becomes that square root exactly; its sign is dropped.
@@ -58,7 +47,7 @@ void split_words(const std::string& line, Words& words) {
   }
   for (std::size_t w = 0; w < static_cast<std::size_t>(words.count); ++w) {
     words.values[w] = read_number(line, words.starts[w]);
-    words.integers[w] = nearest_integer(words.values[w]);
+    words.integers[w] = nearest_int(words.values[w]);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 #include "common/fields.hpp"
@@ -15,8 +16,8 @@
 namespace molsite {
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double two_pi = 6.283185307179586;
+constexpr double pi = std::numbers::pi;
+constexpr double two_pi = 2.0 * std::numbers::pi;
 // The full turn as the dihedral repair compares and subtracts it (a few units in the last place
 // above two_pi: a dihedral that rounds to a full turn becomes 0).
 constexpr double full_turn = 6.28318530717959;
@@ -68,8 +69,6 @@ struct Molecule {
   Vec3& input(int j) { return g.input_coords[static_cast<std::size_t>(j)]; }
 };
 
-constexpr std::string_view ten_blanks = "          ";
-
 // One atom line of the coincidence report: number, symbol, label and position.
 void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
   std::string_view symbol = "  ";
@@ -80,7 +79,7 @@ void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
     label = trimmed(m.g.atom_labels[static_cast<std::size_t>(k)]);
   }
   const Vec3& p = m.reference(j, k);
-  out << ten_blanks << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'
+  out << blanks(10) << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'
       << fixed_field(p[0], 12, 5) << fixed_field(p[1], 12, 5) << fixed_field(p[2], 12, 5) << '\n';
 }
 
@@ -89,7 +88,7 @@ void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
 void report_coincident_atoms(Workspace& ws, const Molecule& m, int j, int first, int second) {
   std::ostream& out = ws.listing;
   out << '\n'
-      << ten_blanks << "ATOMS" << int_field(first, 4) << " AND" << int_field(second, 4) << " ARE COINCIDENT"
+      << blanks(10) << "ATOMS" << int_field(first, 4) << " AND" << int_field(second, 4) << " ARE COINCIDENT"
       << "                  CARTESIAN COORDINATES\n";
   out << "                                                          X           Y           Z\n";
   write_coincident_atom(out, m, j, first);

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <array>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace molsite {
 
 using Vec3 = std::array<double, 3>;  ///< x, y, z (or bond length, angle, dihedral); index 0..2
+
+/// The store keeps angles in radians; data sets and listings give them in degrees.
+inline constexpr double radians_per_degree = std::numbers::pi / 180.0;
+inline constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
 
 /// One coordinate to optimise: atom number (1-based) and coordinate 1..3.
 struct OptCoord {

@@ -17,17 +17,12 @@
 namespace molsite {
 namespace {
 
-constexpr double degrees_per_radian = 57.29577951308232;
-
 // The first column holds at most 80 characters: symbol, "(", the label part, ")" and two
 // blanks, so at most 74 label characters can be shown.
 constexpr int max_shown_label = 74;
 
 // Relations that one symmetry line holds at most.
 constexpr int max_group = 10;
-
-constexpr std::string_view blank_run =
-    "                                                                                ";
 
 struct ColumnFormat {
   int width;
@@ -41,10 +36,6 @@ std::size_t at(int index) {
 /// `count` limited to 0..limit, so that a corrupt counter never leads outside the store.
 int bounded(int count, int limit) {
   return std::max(0, std::min(count, limit));
-}
-
-void write_blanks(std::ostream& out, int n) {
-  out.write(blank_run.data(), static_cast<std::streamsize>(std::min(n, static_cast<int>(blank_run.size()))));
 }
 
 /// Field width for a Cartesian column whose largest magnitude is `largest` (Å): 12 + t, with t
@@ -78,14 +69,14 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
     int b1 = l == 0 ? 1 : (l + 2) / 2 + 1;
     int b2 = l == 0 ? 6 : b1;
     out << "   ATOM ";
-    write_blanks(out, b1);
+    out << blanks(b1);
     out << " CHEMICAL  ";
-    write_blanks(out, b2);
+    out << blanks(b2);
     out << "  X               Y               Z\n";
     out << "  NUMBER ";
-    write_blanks(out, b1);
+    out << blanks(b1);
     out << " SYMBOL";
-    write_blanks(out, b2);
+    out << blanks(b2);
     out << "(ANGSTROMS)     (ANGSTROMS)     (ANGSTROMS)\n\n";
     return;
   }
@@ -93,17 +84,17 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
   int h1 = w / 2;
   int h2 = (w + 1) / 2;
   out << "  ATOM";
-  write_blanks(out, h1);
+  out << blanks(h1);
   out << "CHEMICAL ";
-  write_blanks(out, h2);
+  out << blanks(h2);
   out << " BOND LENGTH      BOND ANGLE     TWIST ANGLE \n";
   out << " NUMBER";
-  write_blanks(out, h1);
+  out << blanks(h1);
   out << "SYMBOL   ";
-  write_blanks(out, h2);
+  out << blanks(h2);
   out << "(ANGSTROMS)      (DEGREES)       (DEGREES) \n";
   out << "   (I)       ";
-  write_blanks(out, w);
+  out << blanks(w);
   out << "      NA:I           NB:NA:I    "
       << "   NC:NB:NA:I "
       << "      NA    NB    NC \n";

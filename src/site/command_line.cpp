@@ -2,7 +2,6 @@
 #include "site/command_line.hpp"
 
 #include "common/text.hpp"
-#include "dataset/text_utils.hpp"
 
 namespace molsite {
 

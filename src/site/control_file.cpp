@@ -6,7 +6,6 @@
 
 #include "common/line_reader.hpp"
 #include "common/text.hpp"
-#include "dataset/text_utils.hpp"
 
 namespace molsite {
 

@@ -22,11 +22,6 @@ namespace {
 constexpr std::size_t dataset_line_cut = 120;  // characters kept of every data-set line read here
 constexpr std::size_t title_cut = 240;         // characters kept of an escaped title line
 
-void upper_case_letters(std::string& text, std::size_t count) {
-  for (std::size_t k = 0; k < count && k < text.size(); ++k)
-    if (text[k] >= 'a' && text[k] <= 'z') text[k] = static_cast<char>(text[k] - 'a' + 'A');
-}
-
 // Blanks `count` characters of `line` from 0-based `from`; characters beyond the line's end are
 // blanks already.
 void blank(std::string& line, std::size_t from, std::size_t count) {

@@ -37,7 +37,7 @@ struct Reading {
     ws.keywords = " " + keywords + " ";
   }
 
-  void read() { READMO(ws); }
+  ReadOutcome read() { return READMO(ws); }
 
   // What the data set still holds after the reader stopped.
   std::string rest() {
@@ -339,20 +339,26 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
   struct Case {
     const char* what;
     std::string block;
+    ReadOutcome outcome;
     int atom_count;
     std::string rest;
   } cases[] = {
-      {"record file", pdb, protein_data_bank_records,
+      {"record file", pdb, ReadOutcome::record_file, 0,
        "ATOM      3  C   ALA A   1      13.140   6.175  -5.200  1.00  0.00           C\n"},
-      {"record word beats values", "HETATM 1.5 a 2 b 3\nHETATM 1.5 a 2 b 3\n", protein_data_bank_records, ""},
-      {"whole numbers", "C 1 A 2 B 3 C\nC 1 A 2 B 3 C\nC 9 9 9\n", not_a_geometry, "C 9 9 9\n"},
-      {"letters on atom 1 only", "C 1 A 2 B 3 C\nC 1.5 1 2 0 3 0\n", 2, ""},
+      {"record word beats values", "HETATM 1.5 a 2 b 3\nHETATM 1.5 a 2 b 3\n", ReadOutcome::record_file, 0,
+       ""},
+      {"whole numbers", "C 1 A 2 B 3 C\nC 1 A 2 B 3 C\nC 9 9 9\n", ReadOutcome::not_a_geometry, 0,
+       "C 9 9 9\n"},
+      {"letters on atom 1 only", "C 1 A 2 B 3 C\nC 1.5 1 2 0 3 0\n", ReadOutcome::geometry, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
-    r.read();
+    EXPECT_EQ(r.read(), c.outcome);
     EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    if (c.outcome != ReadOutcome::geometry) {
+      EXPECT_EQ(r.geometry.real_atom_count, 0);
+    }
     EXPECT_EQ(r.rest(), c.rest);
     EXPECT_EQ(r.listing.str(), "");
   }
@@ -360,7 +366,7 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
   // A geometry whose flag fields begin with letters but whose values are not whole numbers is
   // faulty; the listing shows every atom read, the current line's included.
   Reading r("C 1 A 2 B 3 C\nC 1.5 A 2 B 3 C\nC 9 9 9\n");
-  r.read();
+  EXPECT_EQ(r.read(), ReadOutcome::geometry);
   EXPECT_EQ(r.geometry.atom_count, 2);
   EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
   EXPECT_EQ(lines_of(r.listing.str()), lines_of(geometry_faulty + r.geometry_listing()));
@@ -370,8 +376,7 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
 TEST(ReadBlock, RecordLinesKeepThePreviousElement) {
   // The first line of a block has no previous element: 0.
   Reading first("KEYWDS 1.0 1 2.0 1 3.0 1\nKEYWDS 1.5 a 2 b 3\n");
-  first.read();
-  EXPECT_EQ(first.geometry.atom_count, protein_data_bank_records);
+  EXPECT_EQ(first.read(), ReadOutcome::record_file);
   EXPECT_EQ(first.geometry.atomic_numbers[1], 0);
 
   // A long label on a record line is no fault, and later record lines go on in the same way.
@@ -600,7 +605,7 @@ TEST(ReadBlock, SurvivesArbitraryLines) {
       EXPECT_EQ(ended.exit_status(), 1);
     }
     const Geometry& g = r.geometry;
-    ASSERT_GE(g.atom_count, -2);
+    ASSERT_GE(g.atom_count, 0);
     ASSERT_LE(g.atom_count, g.atom_capacity);
     for (int i = 1; i <= g.atom_capacity; ++i)
       ASSERT_EQ(g.atom_labels[static_cast<std::size_t>(i)].size(), 27u);

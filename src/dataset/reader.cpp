@@ -236,6 +236,9 @@ class BlockReader {
     line_.reserve(line_cut + 2);
   }
 
+  /// What the block turned out to be, once read.
+  ReadOutcome outcome() const { return outcome_; }
+
   /// Reads the block; true when it ended normally and the geometry is to be completed.
   bool read() {
     g_.atom_count = 0;
@@ -481,20 +484,22 @@ class BlockReader {
   // Flag fields that began with letters: the block is a record file, or not a geometry at all,
   // or a faulty geometry.
   Next outcome_of_flag_letters() {
-    if (contains_any(line_, record_words)) {
-      g_.atom_count = protein_data_bank_records;
-      return Next::stop;
-    }
+    if (contains_any(line_, record_words)) return no_geometry(ReadOutcome::record_file);
     bool all_whole = true;
     for (int k = 2; k <= g_.atom_count && all_whole; ++k) {
       const Vec3& v = g_.input_coords[static_cast<std::size_t>(k)];
       all_whole = is_whole_number(v[0]) && is_whole_number(v[1]) && is_whole_number(v[2]);
     }
-    if (all_whole) {
-      g_.atom_count = not_a_geometry;
-      return Next::stop;
-    }
+    if (all_whole) return no_geometry(ReadOutcome::not_a_geometry);
     report_flag_letters(ws_);
+    return Next::stop;
+  }
+
+  // The block holds no geometry: nothing of it goes on.
+  Next no_geometry(ReadOutcome outcome) {
+    outcome_ = outcome;
+    g_.atom_count = 0;
+    g_.real_atom_count = 0;
     return Next::stop;
   }
 
@@ -507,15 +512,17 @@ class BlockReader {
   const bool labels_may_differ_;
   bool turning_point_note_due_ = true;
   bool flag_letters_seen_ = false;
+  ReadOutcome outcome_ = ReadOutcome::geometry;
   Fields fields_;
   Element previous_;  // element and mass of the previous atom line
 };
 
 }  // namespace
 
-void READMO(Workspace& ws) {
+ReadOutcome READMO(Workspace& ws) {
   BlockReader reader(ws);
   if (reader.read()) complete_geometry(ws);
+  return reader.outcome();
 }
 
 }  // namespace molsite

@@ -151,9 +151,9 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   // Symmetry relations of an earlier molecule must not show in this molecule's fault reports.
   geometry.sym_count = 0;
   geometry.opt_coord_count = 0;
-  READMO(ws);
+  ReadOutcome outcome = READMO(ws);
 
-  if (geometry.atom_count >= 1 && geometry.real_atom_count >= 1) {
+  if (outcome == ReadOutcome::geometry && geometry.atom_count >= 1 && geometry.real_atom_count >= 1) {
     if (contains(ws.keywords, " SYM"))
       read_symmetry_data(ws);
     else

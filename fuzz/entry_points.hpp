@@ -77,10 +77,9 @@ inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool&
     return "the data-set listing is not closed";
 
   const Geometry& g = geometry;
-  if (g.atom_count > g.atom_capacity) return "more atoms than the store holds";
-  // A geometry that the page goes on with (faults that discard the atoms only zero atom_count).
-  if (g.atom_count > 0 && (g.real_atom_count < 0 || g.real_atom_count > g.atom_count))
-    return "real_atom_count outside 0..atom_count";
+  // The store keeps its counts within its capacity; a geometry that the page goes on with also
+  // has no more real atoms than atoms (faults that discard the atoms only zero atom_count).
+  if (g.atom_count() > 0 && g.real_atom_count() > g.atom_count()) return "real_atom_count above atom_count";
 
   // The coordinate file is empty or holds the count line, a blank line and that many atoms,
   // each a two-character symbol and three 12-column numbers.

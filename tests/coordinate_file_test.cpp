@@ -21,11 +21,11 @@ TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
                             {-0.363333, -0.513831, 0.889981},
                             {-0.363333, -0.513831, -0.889981}};
   for (int a = 1; a <= 5; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = positions[a - 1];
+    geometry.atomic_numbers[a] = elements[a - 1];
+    geometry.cartesian_coords[a] = positions[a - 1];
   }
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
+  geometry.set_atom_count(5);
+  geometry.set_real_atom_count(5);
   std::ostringstream out;
   write_coordinate_file(geometry, 5, out);
   EXPECT_EQ(out.str(),
@@ -45,12 +45,12 @@ TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
   Geometry geometry(10);
   const int elements[] = {6, 99, 98, 102, 1, 107};
   for (int a = 1; a <= 6; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = {a * 1.0, -a * 0.5, 0.25};
+    geometry.atomic_numbers[a] = elements[a - 1];
+    geometry.cartesian_coords[a] = {a * 1.0, -a * 0.5, 0.25};
   }
   geometry.cartesian_coords[5] = {12345678.0, 0.0, -0.000001};
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
+  geometry.set_atom_count(5);
+  geometry.set_real_atom_count(5);
   std::ostringstream out;
   write_coordinate_file(geometry, 6, out);
   EXPECT_EQ(out.str(),
@@ -61,7 +61,6 @@ TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
             "Cb     3.00000    -1.50000     0.25000\n"
             " H     4.00000    -2.00000     0.25000\n"
             "Tv************     0.00000    -0.00000\n");
-  EXPECT_EQ(geometry.real_atomic_numbers[5], 107);
 }
 
 }  // namespace

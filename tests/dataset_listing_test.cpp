@@ -143,12 +143,12 @@ TEST(DatasetListing, ShortDataSetsListWhatTheyHold) {
 TEST(DatasetListing, NothingOfAnEarlierMoleculeReachesTheNextOne) {
   Site site;
   site.list("pm7 sym charge=1\ntitle\nccdc refcode\n");
-  site.geometry.sym_count = 7;  // as an earlier symmetry block would leave it
+  site.geometry.set_sym_count(7);  // as an earlier symmetry block would leave it
   // A missing data set reads as empty: no text of the earlier data set may show.
   Site::Output out = site.list("");
   EXPECT_EQ(out.page, "<PRE>  \n</PRE>\n");
   EXPECT_EQ(out.keywords, " ");
-  EXPECT_EQ(site.geometry.sym_count, 0);
+  EXPECT_EQ(site.geometry.sym_count(), 0);
 }
 
 TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
@@ -175,7 +175,7 @@ TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
             " \n"
             " O     0.00000     0.50000    -0.10000\n"
             " H     0.96000     0.00000     0.00000\n");
-  ASSERT_EQ(site.geometry.opt_coord_count, 5);
+  ASSERT_EQ(site.geometry.opt_coord_count(), 5);
   EXPECT_EQ(site.geometry.opt_coord_list[2].atom, 1);
   EXPECT_EQ(site.geometry.opt_coord_list[2].coordinate, 2);
   EXPECT_EQ(site.geometry.opt_coord_list[3].atom, 2);
@@ -199,10 +199,10 @@ TEST(DatasetListing, SymmetryBlockIsReadOnlyWithTheSymKeyword) {
   Site site;
   // The symmetry reader ends its block with an empty line; the listing shows the relation.
   EXPECT_EQ(site.list("PM7 SYM\n" + geometry).page, head + "\n" + rows + "   2  1    3\n\n</PRE>\n");
-  EXPECT_EQ(site.geometry.sym_count, 1);
+  EXPECT_EQ(site.geometry.sym_count(), 1);
   EXPECT_EQ(site.list("PM7\n" + geometry).page,
             "<PRE>  \nPM7\nWater\ntied bond lengths\n" + rows + "</PRE>\n");
-  EXPECT_EQ(site.geometry.sym_count, 0);
+  EXPECT_EQ(site.geometry.sym_count(), 0);
 }
 
 TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {

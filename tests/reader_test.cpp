@@ -217,17 +217,17 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
     Reading r(c.block, c.keywords);
     r.read();
     const Geometry& g = r.geometry;
-    ASSERT_EQ(g.atom_count, c.atom);
-    std::size_t i = static_cast<std::size_t>(c.atom);
+    ASSERT_EQ(g.atom_count(), c.atom);
+    const int i = c.atom;
     EXPECT_EQ(g.atomic_numbers[i], c.atomic_number);
     int real_before = 0;
     for (int k = 1; k < c.atom; ++k)
-      real_before += g.atomic_numbers[static_cast<std::size_t>(k)] != 99;
+      real_before += g.atomic_numbers[k] != 99;
     if (c.mass < 0) {
-      EXPECT_EQ(g.real_atom_count, real_before);
+      EXPECT_EQ(g.real_atom_count(), real_before);
     } else {
-      ASSERT_EQ(g.real_atom_count, real_before + 1);
-      EXPECT_DOUBLE_EQ(g.atom_masses[static_cast<std::size_t>(g.real_atom_count)], c.mass);
+      ASSERT_EQ(g.real_atom_count(), real_before + 1);
+      EXPECT_DOUBLE_EQ(g.atom_masses[g.real_atom_count()], c.mass);
     }
     for (std::size_t j = 0; j < 3; ++j) {
       EXPECT_NEAR(g.input_coords[i][j], c.values[j], 1e-12) << "value " << j + 1;
@@ -264,7 +264,7 @@ TEST(ReadBlock, EndsAtBlankLineEndOfFileAndAtomicNumberZero) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
     EXPECT_EQ(r.rest(), c.rest);
     EXPECT_EQ(r.listing.str(), "");
   }
@@ -277,13 +277,13 @@ TEST(ReadBlock, StartsFromEmptyCountsOnEveryCall) {
   std::ostringstream listing, errors;
   Workspace ws1{geometry, first, listing, errors, " ", ""};
   READMO(ws1);
-  EXPECT_EQ(geometry.atom_count, 3);
-  EXPECT_EQ(geometry.real_atom_count, 2);
+  EXPECT_EQ(geometry.atom_count(), 3);
+  EXPECT_EQ(geometry.real_atom_count(), 2);
   EXPECT_EQ(geometry.label_length, 3);
   Workspace ws2{geometry, second, listing, errors, " ", ""};
   READMO(ws2);
-  EXPECT_EQ(geometry.atom_count, 1);
-  EXPECT_EQ(geometry.real_atom_count, 1);
+  EXPECT_EQ(geometry.atom_count(), 1);
+  EXPECT_EQ(geometry.real_atom_count(), 1);
   EXPECT_EQ(geometry.label_length, 0);
   EXPECT_EQ(geometry.atom_labels[1], std::string(27, ' '));
 }
@@ -297,8 +297,8 @@ TEST(ReadBlock, ReadsAThousandAtomsAndRefusesTheNext) {
     auto began = std::chrono::steady_clock::now();
     r.read();
     auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(r.geometry.atom_count, 1000);
-    EXPECT_EQ(r.geometry.real_atom_count, 1000);
+    EXPECT_EQ(r.geometry.atom_count(), 1000);
+    EXPECT_EQ(r.geometry.real_atom_count(), 1000);
     EXPECT_DOUBLE_EQ(r.geometry.input_coords[1000][0], 1500.0);
     EXPECT_EQ(r.listing.str(), "");
     // A generous bound that still catches work that grows with the square of the block.
@@ -306,7 +306,7 @@ TEST(ReadBlock, ReadsAThousandAtomsAndRefusesTheNext) {
   }
   Reading r(block + "H 0 0 0\nH 1 1 1\n");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 1000);
+  EXPECT_EQ(r.geometry.atom_count(), 1000);
   EXPECT_EQ(lines_of(r.listing.str()), lines_of(R"(
 
            Maximum number of atoms exceeded
@@ -319,7 +319,7 @@ TEST(ReadBlock, WritesTheTurningPointNoteOnceUnderLetterFlags) {
   const std::string block = "C 1.0 T 2.0 T 3.0 T\nC 1.5 T 2.0 F 3.0 T\nC 4.0 F 2 T 3 T\n";
   Reading r(block, "DRC");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 3);
+  EXPECT_EQ(r.geometry.atom_count(), 3);
   EXPECT_EQ(r.listing.str(), " IN DRC MONITOR POTENTIAL ENERGY TURNING POINTS\n");
   EXPECT_EQ(r.geometry.opt_flags[3], (std::array<int, 3>{0, 1, 1}));
 
@@ -327,7 +327,7 @@ TEST(ReadBlock, WritesTheTurningPointNoteOnceUnderLetterFlags) {
   // faulty, as its values are not whole numbers.
   Reading mini(block, "DRC MINI");
   mini.read();
-  EXPECT_EQ(mini.geometry.atom_count, 2);
+  EXPECT_EQ(mini.geometry.atom_count(), 2);
   EXPECT_EQ(lines_of(mini.listing.str()), lines_of(geometry_faulty + mini.geometry_listing()));
 }
 
@@ -355,9 +355,9 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
     EXPECT_EQ(r.read(), c.outcome);
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
     if (c.outcome != ReadOutcome::geometry) {
-      EXPECT_EQ(r.geometry.real_atom_count, 0);
+      EXPECT_EQ(r.geometry.real_atom_count(), 0);
     }
     EXPECT_EQ(r.rest(), c.rest);
     EXPECT_EQ(r.listing.str(), "");
@@ -367,7 +367,7 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
   // faulty; the listing shows every atom read, the current line's included.
   Reading r("C 1 A 2 B 3 C\nC 1.5 A 2 B 3 C\nC 9 9 9\n");
   EXPECT_EQ(r.read(), ReadOutcome::geometry);
-  EXPECT_EQ(r.geometry.atom_count, 2);
+  EXPECT_EQ(r.geometry.atom_count(), 2);
   EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
   EXPECT_EQ(lines_of(r.listing.str()), lines_of(geometry_faulty + r.geometry_listing()));
   EXPECT_EQ(r.rest(), "C 9 9 9\n");
@@ -384,7 +384,7 @@ TEST(ReadBlock, RecordLinesKeepThePreviousElement) {
   Reading r(frame + long_label + long_label);
   r.read();
   EXPECT_EQ(r.listing.str(), "");
-  EXPECT_EQ(r.geometry.atom_count, 5);
+  EXPECT_EQ(r.geometry.atom_count(), 5);
   EXPECT_EQ(r.geometry.label_length, 39);
   EXPECT_EQ(r.geometry.atomic_numbers[5], 6);
 }
@@ -413,7 +413,7 @@ TEST(ReadFaults, UnclosedParenthesis) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
     EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(c.report + r.geometry_listing()));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -446,7 +446,7 @@ Line :"C 1.0 1 ()" + label + R"(x) 2.0"
     SCOPED_TRACE(c.what);
     Reading r(frame + c.line + "\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 3);
+    EXPECT_EQ(r.geometry.atom_count(), 3);
     EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(c.report + r.geometry_listing()));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -510,7 +510,7 @@ TEST(ReadFaults, IllegalAtomicNumberListsTheDataRead) {
     SCOPED_TRACE(element);
     Reading r(atoms + element + " 1.0 0 0\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 0);
+    EXPECT_EQ(r.geometry.atom_count(), 0);
     EXPECT_EQ(lines_of(r.listing.str()),
               lines_of("  ILLEGAL ATOMIC NUMBER\n DATA CURRENTLY READ IN ARE: \n\n" + data));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -536,7 +536,7 @@ TEST(ReadFaults, UnrecognizedElement) {
     SCOPED_TRACE(c.what);
     Reading r(c.block + "\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 0);
+    EXPECT_EQ(r.geometry.atom_count(), 0);
     EXPECT_EQ(lines_of(r.listing.str()),
               lines_of("  UNRECOGNIZED ELEMENT NAME: (" + c.code + ")\n\n  Faulty line: \"" + c.line +
                        "\"\n\n DATA CURRENTLY READ IN ARE: \n\n" + c.data));
@@ -546,7 +546,7 @@ TEST(ReadFaults, UnrecognizedElement) {
   // A line of " *", 20 blanks and "*" ends the reading silently and keeps the atoms.
   Reading r(frame + " *                    *   \nC 1 1 1\n");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 3);
+  EXPECT_EQ(r.geometry.atom_count(), 3);
   EXPECT_EQ(r.listing.str(), "");
   EXPECT_EQ(r.rest(), "C 1 1 1\n");
 }
@@ -572,7 +572,7 @@ TEST(ReadFaults, ReadFaultListsTheDataRead) {
   std::ostringstream listing, errors;
   Workspace ws{geometry, dataset, listing, errors, " ", ""};
   READMO(ws);
-  EXPECT_EQ(geometry.atom_count, 0);
+  EXPECT_EQ(geometry.atom_count(), 0);
   EXPECT_EQ(lines_of(listing.str()), lines_of(" DATA CURRENTLY READ IN ARE: \n\n" + frame_data));
 }
 
@@ -605,10 +605,10 @@ TEST(ReadBlock, SurvivesArbitraryLines) {
       EXPECT_EQ(ended.exit_status(), 1);
     }
     const Geometry& g = r.geometry;
-    ASSERT_GE(g.atom_count, 0);
-    ASSERT_LE(g.atom_count, g.atom_capacity);
-    for (int i = 1; i <= g.atom_capacity; ++i)
-      ASSERT_EQ(g.atom_labels[static_cast<std::size_t>(i)].size(), 27u);
+    ASSERT_GE(g.atom_count(), 0);
+    ASSERT_LE(g.atom_count(), g.atom_capacity());
+    for (int i = 1; i <= g.atom_capacity(); ++i)
+      ASSERT_EQ(g.atom_labels[i].size(), 27u);
   }
 }
 

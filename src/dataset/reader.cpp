@@ -226,7 +226,6 @@ class BlockReader {
       : ws_(ws),
         g_(ws.geometry),
         line_(ws.scratch_text),
-        atom_limit_(std::min(ws.geometry.atom_capacity, opt_flag_atoms)),
         letter_flag_mode_((contains(ws.keywords, " IRC") || contains(ws.keywords, " DRC")) &&
                           !contains(ws.keywords, " FORCETS") && !contains(ws.keywords, " MINI")),
         kevro_connectivity_(contains(ws.keywords, " KEVRO")),
@@ -241,15 +240,15 @@ class BlockReader {
 
   /// Reads the block; true when it ended normally and the geometry is to be completed.
   bool read() {
-    g_.atom_count = 0;
-    g_.real_atom_count = 0;
+    g_.set_atom_count(0);
+    g_.set_real_atom_count(0);
     g_.label_length = 0;
     for (;;) {
       LineRead got = read_line(ws_.dataset, line_, line_cut);
       if (got == LineRead::end) return true;
       if (got == LineRead::fault) {
         report_read_fault(ws_);
-        g_.atom_count = 0;
+        g_.set_atom_count(0);
         return false;
       }
       switch (read_atom_line()) {
@@ -276,8 +275,8 @@ class BlockReader {
         line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
     line_.push_back(' ');
 
-    if (g_.atom_count >= atom_limit_) {
-      report_too_many_atoms(ws_, atom_limit_);
+    if (g_.atom_count() >= g_.atom_capacity()) {
+      report_too_many_atoms(ws_);
       return Next::stop;
     }
 
@@ -308,7 +307,7 @@ class BlockReader {
           return Next::complete;
         case ElementRead::illegal:
           report_illegal_atomic_number(ws_);
-          g_.atom_count = 0;
+          g_.set_atom_count(0);
           return Next::stop;
         case ElementRead::unrecognized:
           if (contains_any(line_, record_words)) {
@@ -319,7 +318,7 @@ class BlockReader {
           }
           if (trimmed(line_) == asterisk_line) return Next::stop;
           report_unrecognized_element(ws_, element.code.view(), line_);
-          g_.atom_count = 0;
+          g_.set_atom_count(0);
           return Next::stop;
       }
     }
@@ -332,7 +331,7 @@ class BlockReader {
   // Takes the label in parentheses out of the line into the new atom's label entry, after the
   // checks on its length. A label above 38 characters on a record line stays in the line.
   LabelOutcome take_label() {
-    std::string& label = g_.atom_labels[static_cast<std::size_t>(g_.atom_count) + 1];
+    std::string& label = g_.atom_labels[g_.atom_count() + 1];
     std::size_t open = line_.find('(');
     if (open == std::string::npos) {
       label.assign(label_width, ' ');
@@ -367,23 +366,34 @@ class BlockReader {
     return LabelOutcome::absent_or_removed;
   }
 
+  // Takes the next atom of the store for element `z`; an atom that is not a dummy atom also
+  // takes the next mass place. Returns the atom's number.
+  int add_atom(int z, double mass) {
+    const int atom = g_.atom_count() + 1;
+    g_.set_atom_count(atom);
+    g_.atomic_numbers[atom] = z;
+    if (z != dummy_atom) {
+      g_.set_real_atom_count(g_.real_atom_count() + 1);
+      g_.atom_masses[g_.real_atom_count()] = mass;
+    }
+    return atom;
+  }
+
   // An atom in the x-y-z-symbol form: Cartesian, all flags 1, no mass.
   Next store_trailing_symbol_atom(int last) {
     ElementCode code = first_two(fields_.text(line_, 4, last));
     int z = find_element(code.view());
     if (z == 0) {
       report_unrecognized_element(ws_, code.view(), line_);
-      g_.atom_count = 0;
+      g_.set_atom_count(0);
       return Next::stop;
     }
-    std::size_t i = static_cast<std::size_t>(++g_.atom_count);
-    g_.atomic_numbers[i] = z;
+    int i = add_atom(z, 0.0);
     g_.input_coords[i] = {fields_.number(line_, 1), fields_.number(line_, 2), fields_.number(line_, 3)};
     g_.opt_flags[i] = {1, 1, 1};
     g_.NA[i] = 0;
     g_.NB[i] = 0;
     g_.NC[i] = 0;
-    if (z != dummy_atom) g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = 0.0;
     previous_.atomic_number = z;
     previous_.mass = 0.0;
     return Next::read_on;
@@ -392,16 +402,12 @@ class BlockReader {
   // Stores the atom of the current line: element and mass, the three values and their flags,
   // the connectivity and the shorthands of the third atom. `n` is where the line ended as read.
   Next store_atom(const Element& element, int n) {
-    int atom = ++g_.atom_count;
-    std::size_t i = static_cast<std::size_t>(atom);
-    g_.NB[i] = 0;
-    g_.NC[i] = 0;
-    if (element.atomic_number != dummy_atom)
-      g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = element.mass;
-    g_.atomic_numbers[i] = element.atomic_number;
+    const int atom = add_atom(element.atomic_number, element.mass);
+    g_.NB[atom] = 0;
+    g_.NC[atom] = 0;
 
-    Vec3& values = g_.input_coords[i];
-    std::array<int, 3>& flags = g_.opt_flags[i];
+    Vec3& values = g_.input_coords[atom];
+    std::array<int, 3>& flags = g_.opt_flags[atom];
     if (fields_.count == 4) {  // symbol, x, y, z
       values = {fields_.number(line_, 2), fields_.number(line_, 3), fields_.number(line_, 4)};
       flags = {1, 1, 1};
@@ -415,22 +421,22 @@ class BlockReader {
     // A real number in field 8 is no connectivity.
     int na = contains(fields_.text(line_, 8, last), ".") ? 0 : nearest_int(fields_.number(line_, 8));
     if (atom == 1) na = 0;
-    g_.NA[i] = na;
+    g_.NA[atom] = na;
     bool angle_in_radians = false;
     bool default_connectivity = false;
     if (kevro_connectivity_ && atom == 2) {
-      g_.NA[i] = 1;
+      g_.NA[atom] = 1;
     } else if (kevro_connectivity_ && atom == 3 && na == 0) {
-      g_.NA[i] = 2;
-      g_.NB[i] = 1;
+      g_.NA[atom] = 2;
+      g_.NB[atom] = 1;
       values[1] *= radians_per_degree;
       values[2] = 0.0;
       flags[2] = 0;
       angle_in_radians = true;
       default_connectivity = true;
     } else if (na > 0) {
-      g_.NB[i] = nearest_int(fields_.number(line_, 9));
-      g_.NC[i] = nearest_int(fields_.number(line_, 10));
+      g_.NB[atom] = nearest_int(fields_.number(line_, 9));
+      g_.NC[atom] = nearest_int(fields_.number(line_, 10));
       values[1] *= radians_per_degree;
       values[2] *= radians_per_degree;
       angle_in_radians = true;
@@ -441,12 +447,12 @@ class BlockReader {
     if (atom == 3 && !default_connectivity) {
       bool shorthand = false;
       if (flags[2] == 2 && flags[0] != 2 && flags[1] != 2) {
-        g_.NA[i] = 1;
-        g_.NB[i] = 2;
+        g_.NA[atom] = 1;
+        g_.NB[atom] = 2;
         shorthand = true;
       } else if (flags[2] == 1 && fields_.text(line_, 6, last) == "2") {
-        g_.NA[i] = 2;
-        g_.NB[i] = 1;
+        g_.NA[atom] = 2;
+        g_.NB[atom] = 1;
         shorthand = true;
       }
       if (shorthand) {
@@ -486,8 +492,8 @@ class BlockReader {
   Next outcome_of_flag_letters() {
     if (contains_any(line_, record_words)) return no_geometry(ReadOutcome::record_file);
     bool all_whole = true;
-    for (int k = 2; k <= g_.atom_count && all_whole; ++k) {
-      const Vec3& v = g_.input_coords[static_cast<std::size_t>(k)];
+    for (int k = 2; k <= g_.atom_count() && all_whole; ++k) {
+      const Vec3& v = g_.input_coords[k];
       all_whole = is_whole_number(v[0]) && is_whole_number(v[1]) && is_whole_number(v[2]);
     }
     if (all_whole) return no_geometry(ReadOutcome::not_a_geometry);
@@ -498,15 +504,14 @@ class BlockReader {
   // The block holds no geometry: nothing of it goes on.
   Next no_geometry(ReadOutcome outcome) {
     outcome_ = outcome;
-    g_.atom_count = 0;
-    g_.real_atom_count = 0;
+    g_.set_atom_count(0);
+    g_.set_real_atom_count(0);
     return Next::stop;
   }
 
   Workspace& ws_;
   Geometry& g_;
   std::string& line_;
-  const int atom_limit_;
   const bool letter_flag_mode_;
   const bool kevro_connectivity_;
   const bool labels_may_differ_;

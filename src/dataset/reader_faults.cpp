@@ -2,9 +2,6 @@
 // and the short listing of the atoms read before the fault.
 #include "dataset/reader_faults.hpp"
 
-#include <algorithm>
-#include <cstddef>
-
 #include "common/fields.hpp"
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
@@ -18,8 +15,7 @@ constexpr std::string_view geometry_faulty = " GEOMETRY IS FAULTY.  GEOMETRY REA
 
 // The reading-form symbol of an element number, blanks for a number outside the table.
 std::string_view input_symbol(int atomic_number) {
-  if (atomic_number < 0 || atomic_number > element_count) return "  ";
-  return element_input_symbols[static_cast<std::size_t>(atomic_number)];
+  return in_element_table(atomic_number) ? reading_symbol(atomic_number) : "  ";
 }
 
 // The geometry as read so far, in data-set layout, after the mass switch marks it faulty.
@@ -31,16 +27,16 @@ void list_faulty_geometry(Workspace& ws) {
 }  // namespace
 
 void set_mass_switch(Geometry& geometry) {
-  if (geometry.atom_masses.size() > 1) geometry.atom_masses[1] = -1.0;
+  if (geometry.atom_capacity() >= 1) geometry.atom_masses[1] = -1.0;
 }
 
-void report_too_many_atoms(Workspace& ws, int limit) {
+void report_too_many_atoms(Workspace& ws) {
   ws.listing << "\n\n" << blanks(10) << " Maximum number of atoms exceeded\n";
-  ws.listing << blanks(10) << " Maximum allowed:" << int_field(limit, 6) << '\n';
+  ws.listing << blanks(10) << " Maximum allowed:" << int_field(ws.geometry.atom_capacity(), 6) << '\n';
 }
 
 void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
-  ws.listing << " Atom" << int_field(ws.geometry.atom_count + 1, 5)
+  ws.listing << " Atom" << int_field(ws.geometry.atom_count() + 1, 5)
              << " has an opening parenthesis but no closing parenthesis\n";
   ws.listing << " Line :'" << trimmed(line) << "'\n";
   ws.listing << '\n' << geometry_faulty << '\n';
@@ -61,7 +57,7 @@ void report_label_too_long(Workspace& ws, int open_position, std::string_view li
 }
 
 void report_label_length_not_27(Workspace& ws, int length, std::string_view line) {
-  int atom = ws.geometry.atom_count + 1;
+  int atom = ws.geometry.atom_count() + 1;
   ws.listing << "\n\n"
              << blanks(10) << "Atom label length of 27 detected, but atom "
              << int_field(atom, number_width(atom)) << " has a label of" << int_field(length, 3)
@@ -94,10 +90,8 @@ void report_flag_letters(Workspace& ws) {
 
 void write_data_read_so_far(Workspace& ws) {
   const Geometry& g = ws.geometry;
-  int last = std::min({g.atom_count, g.atom_capacity, opt_flag_atoms});
   ws.listing << " DATA CURRENTLY READ IN ARE: \n\n";
-  for (int i = 1; i <= last; ++i) {
-    std::size_t k = static_cast<std::size_t>(i);
+  for (int k : g.atoms()) {
     Vec3 values = g.input_coords[k];
     if (g.NA[k] > 0) {
       values[1] *= degrees_per_radian;

@@ -59,20 +59,21 @@ void write_fault(std::ostream& out, int reference_atom, std::string_view text) {
 
 void read_symmetry_data(Workspace& ws) {
   Geometry& g = ws.geometry;
-  const int max_relations = static_cast<int>(g.sym_functions.size()) - 1;
-  const int atoms = std::min(g.atom_count, g.atom_capacity);
-  g.sym_count = 0;
+  const int max_relations = g.coordinate_capacity();
+  const int atoms = g.atom_count();
+  g.set_sym_count(0);
   if (max_relations >= 1) g.sym_multipliers[1] = 0.0;
   int multiplier_count = 0;
 
   // Stores one relation; relations beyond the room of the tables are dropped.
   auto store = [&](int reference_atom, int function, int dependent_atom, double multiplier) {
-    if (g.sym_count >= max_relations) return;
-    std::size_t k = static_cast<std::size_t>(++g.sym_count);
+    if (g.sym_count() >= max_relations) return;
+    const int k = g.sym_count() + 1;
+    g.set_sym_count(k);
     g.sym_reference_atoms[k] = reference_atom;
     g.sym_functions[k] = function;
     g.sym_dependent_atoms[k] = dependent_atom;
-    if (function == 19) g.sym_multipliers[static_cast<std::size_t>(++multiplier_count)] = multiplier;
+    if (function == 19) g.sym_multipliers[++multiplier_count] = multiplier;
   };
 
   std::string& line = ws.scratch_text;
@@ -93,7 +94,7 @@ void read_symmetry_data(Workspace& ws) {
     // A relation with an unknown function or reference atom cannot be kept: the block ends.
     if (function < 1 || function > symmetry_function_count || reference_atom < 1 || reference_atom > atoms)
       return;
-    const bool internal_reference = g.NA[static_cast<std::size_t>(reference_atom)] != 0;
+    const bool internal_reference = g.NA[reference_atom] != 0;
     const std::size_t count = static_cast<std::size_t>(words.count);
 
     if (function == 19) {

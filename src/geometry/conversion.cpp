@@ -59,14 +59,14 @@ struct Molecule {
   // geometries, but a geometry that skipped them is still converted.
   const Vec3& reference(int j, int k) const {
     if (k < 1 || k > n) return origin;
-    if (k >= j && k > 3 && g.NA[static_cast<std::size_t>(k)] != 0) return origin;
-    return g.cartesian_coords[static_cast<std::size_t>(k)];
+    if (k >= j && k > 3 && g.NA[k] != 0) return origin;
+    return g.cartesian_coords[k];
   }
-  int NA(int j) const { return g.NA[static_cast<std::size_t>(j)]; }
-  int NB(int j) const { return g.NB[static_cast<std::size_t>(j)]; }
-  int NC(int j) const { return g.NC[static_cast<std::size_t>(j)]; }
-  Vec3& position(int j) { return g.cartesian_coords[static_cast<std::size_t>(j)]; }
-  Vec3& input(int j) { return g.input_coords[static_cast<std::size_t>(j)]; }
+  int NA(int j) const { return g.NA[j]; }
+  int NB(int j) const { return g.NB[j]; }
+  int NC(int j) const { return g.NC[j]; }
+  Vec3& position(int j) { return g.cartesian_coords[j]; }
+  Vec3& input(int j) { return g.input_coords[j]; }
 };
 
 // One atom line of the coincidence report: number, symbol, label and position.
@@ -74,9 +74,9 @@ void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
   std::string_view symbol = "  ";
   std::string_view label;
   if (k >= 1 && k <= m.n) {
-    int z = m.g.atomic_numbers[static_cast<std::size_t>(k)];
-    if (z >= 0 && z <= element_count) symbol = element_symbols[static_cast<std::size_t>(z)];
-    label = trimmed(m.g.atom_labels[static_cast<std::size_t>(k)]);
+    int z = m.g.atomic_numbers[k];
+    if (in_element_table(z)) symbol = printing_symbol(z);
+    label = trimmed(m.g.atom_labels[k]);
   }
   const Vec3& p = m.reference(j, k);
   out << blanks(10) << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'
@@ -177,7 +177,7 @@ void repair_linear_angle(Molecule& m, int j, const Vec3& ra, const Vec3& rb, con
   if (winner == 0) return;
 
   int old_nc = m.NC(j);
-  m.g.NC[static_cast<std::size_t>(j)] = winner;
+  m.g.NC[j] = winner;
   if (winner == old_nc) return;
 
   Vec3& values = m.input(j);
@@ -266,7 +266,7 @@ bool place_internal_atom(Workspace& ws, Molecule& m, int j) {
 
 void internal_to_cartesian(Workspace& ws) {
   Geometry& g = ws.geometry;
-  Molecule m{g, std::min(g.atom_count, g.atom_capacity)};
+  Molecule m{g, g.atom_count()};
   if (m.n < 1) return;
 
   m.position(1) = m.input(1);
@@ -298,16 +298,16 @@ void internal_to_cartesian(Workspace& ws) {
   }
 
   // A solid made of translation vectors only has no atoms to list.
-  if (g.atomic_numbers[static_cast<std::size_t>(m.n)] == translation_vector) {
+  if (g.atomic_numbers[m.n] == translation_vector) {
     bool vectors_only = true;
     for (int k = m.n - 1; k >= 1 && vectors_only; --k)
-      vectors_only = g.atomic_numbers[static_cast<std::size_t>(k)] == translation_vector;
+      vectors_only = g.atomic_numbers[k] == translation_vector;
     if (vectors_only) return;
   }
 
   int column = 0;
   for (int j = 1; j <= m.n; ++j)
-    if (g.atomic_numbers[static_cast<std::size_t>(j)] != dummy_atom) m.position(++column) = m.position(j);
+    if (g.atomic_numbers[j] != dummy_atom) m.position(++column) = m.position(j);
 }
 
 }  // namespace molsite

@@ -29,15 +29,6 @@ struct ColumnFormat {
   int decimals;
 };
 
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
-/// `count` limited to 0..limit, so that a corrupt counter never leads outside the store.
-int bounded(int count, int limit) {
-  return std::max(0, std::min(count, limit));
-}
-
 /// Field width for a Cartesian column whose largest magnitude is `largest` (Å): 12 + t, with t
 /// the integer part of log10(largest), at least 1. From 1e8 on t stays at 8 (width 20), and a
 /// value that still does not fit shows as asterisks.
@@ -103,27 +94,27 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
 /// The symmetry lines: relations with the same reference atom and function (and, for function
 /// 19, the same multiplier) share a line, at most ten to a line.
 void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& line) {
-  const int count = bounded(g.sym_count, 3 * g.atom_capacity);
+  const int count = g.sym_count();
   int multiplier = 0;  // function-19 relations so far: the current one owns this entry
   int k = 1;
   while (k <= count) {
-    const int reference = g.sym_reference_atoms[at(k)];
-    const int function = g.sym_functions[at(k)];
+    const int reference = g.sym_reference_atoms[k];
+    const int function = g.sym_functions[k];
     const int first = k;
     if (function == 19) ++multiplier;
-    while (k < count && k - first + 1 < max_group && g.sym_reference_atoms[at(k + 1)] == reference &&
-           g.sym_functions[at(k + 1)] == function &&
-           (function != 19 || std::fabs(g.sym_multipliers[at(multiplier + 1)] -
-                                        g.sym_multipliers[at(multiplier)]) <= 0.0000000001)) {
+    while (k < count && k - first + 1 < max_group && g.sym_reference_atoms[k + 1] == reference &&
+           g.sym_functions[k + 1] == function &&
+           (function != 19 ||
+            std::fabs(g.sym_multipliers[multiplier + 1] - g.sym_multipliers[multiplier]) <= 0.0000000001)) {
       ++k;
       if (function == 19) ++multiplier;
     }
     line.clear();
     append(line, int_field(reference, 4));
     append(line, int_field(function, 3));
-    if (function == 19) append(line, fixed_field(g.sym_multipliers[at(multiplier)], 13, 9));
+    if (function == 19) append(line, fixed_field(g.sym_multipliers[multiplier], 13, 9));
     for (int d = first; d <= k; ++d)
-      append(line, int_field(g.sym_dependent_atoms[at(d)], 5));
+      append(line, int_field(g.sym_dependent_atoms[d], 5));
     line += '\n';
     out << line;
     ++k;
@@ -142,23 +133,22 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
   const bool coordinates_as_stored = contains(ws.keywords, " COORD") || contains(ws.keywords, "VELO");
   double angle_factor = degrees_per_radian;
   if (coordinates_as_stored && contains(ws.keywords, " 0SCF"))
-    g.atom_count = g.real_atom_count;
+    g.set_atom_count(g.real_atom_count());
   else if (coordinates_as_stored)
     angle_factor = 1.0;
 
-  const int atoms = bounded(g.atom_count, g.atom_capacity);
-  const int label_shown = bounded(g.label_length, max_shown_label);
+  const int label_shown = std::clamp(g.label_length, 0, max_shown_label);
 
   bool cartesian = true;
-  for (int i = 1; i <= atoms; ++i)
-    if (g.NA[at(i)] > 0) cartesian = false;
+  for (int i : g.atoms())
+    if (g.NA[i] > 0) cartesian = false;
 
   std::array<ColumnFormat, 3> formats = {{{13, 8}, {13, 7}, {13, 7}}};
   if (cartesian) {
     for (std::size_t k = 0; k < 3; ++k) {
       double largest = 0.0;
-      for (int i = 1; i <= atoms; ++i)
-        largest = std::max(largest, std::fabs(g.input_coords[at(i)][k]));
+      for (int i : g.atoms())
+        largest = std::max(largest, std::fabs(g.input_coords[i][k]));
       formats[k] = {cartesian_width(largest), 8};
     }
   }
@@ -173,7 +163,7 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
   else
     shown_width = label_shown == 0 ? 4 : label_shown + 4;
 
-  const int opt_count = bounded(g.opt_coord_count, 3 * g.atom_capacity);
+  const int opt_count = g.opt_coord_count();
   int opt_pointer = 1;
   // Place of the atom among the atoms that are not dummy atoms: the place under which the
   // reader stored its mass. It never exceeds the atom number, so it stays inside the store.
@@ -184,31 +174,30 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
   first_column.reserve(80);
   row.reserve(160);
 
-  for (int i = 1; i <= atoms; ++i) {
+  for (int i : g.atoms()) {
     std::array<bool, 3> flags{};
-    for (int j = 1; j <= 3; ++j) {
-      if (opt_pointer <= opt_count && g.opt_coord_list[at(opt_pointer)].atom == i &&
-          g.opt_coord_list[at(opt_pointer)].coordinate == j) {
-        flags[at(j - 1)] = true;
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (opt_pointer <= opt_count && g.opt_coord_list[opt_pointer].atom == i &&
+          g.opt_coord_list[opt_pointer].coordinate == static_cast<int>(j) + 1) {
+        flags[j] = true;
         ++opt_pointer;
       }
     }
 
-    Vec3 c = g.input_coords[at(i)];
-    if (g.NA[at(i)] > 0) {
+    Vec3 c = g.input_coords[i];
+    if (g.NA[i] > 0) {
       c[1] *= angle_factor;
       c[2] *= angle_factor;
       if (i >= 4) normalise_angles(c[1], c[2]);
     }
 
     // Element numbers outside the table print as "??" rather than reading past it.
-    const int element = g.atomic_numbers[at(i)];
-    std::string_view symbol =
-        element >= 1 && element <= element_count ? element_symbols[at(element)] : std::string_view("??");
+    const int element = g.atomic_numbers[i];
+    std::string_view symbol = element >= 1 && element <= element_count ? printing_symbol(element) : "??";
 
     if (element != dummy_atom) ++mass_place;
     if (element == 1) {
-      const double mass = g.atom_masses[at(mass_place)];
+      const double mass = g.atom_masses[mass_place];
       if (std::fabs(mass - 2.014) < 0.001)
         symbol = " D";
       else if (std::fabs(mass - 3.016) < 0.001)
@@ -218,22 +207,22 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
     first_column.assign(symbol);
     if (label_shown > 0) {
       // Numbers too wide for their place in a label were stored as asterisks; show them as 9s.
-      std::string& label = g.atom_labels[at(i)];
+      std::string& label = g.atom_labels[i];
       if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
       if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
       ws.scratch_text.assign(trimmed(label));
       if (!ws.scratch_text.empty()) {
         first_column += '(';
-        first_column.append(cut(label, at(label_shown)));
-        first_column.resize(at(3 + label_shown), ' ');
+        first_column.append(cut(label, static_cast<std::size_t>(label_shown)));
+        first_column.resize(static_cast<std::size_t>(3 + label_shown), ' ');
         first_column += ")  ";
       }
     }
-    first_column.resize(at(shown_width), ' ');
+    first_column.resize(static_cast<std::size_t>(shown_width), ' ');
 
     if (element == 0) continue;
 
-    const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[at(i)] == 0);
+    const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[i] == 0);
     row.clear();
     if (table) {
       append(row, int_field(i, 6));
@@ -248,9 +237,9 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
       row += flags[k] ? flag_on : flag_off;
     }
     if (!cartesian_row) {
-      append(row, int_field(g.NA[at(i)], 6));
-      append(row, int_field(g.NB[at(i)], 6));
-      append(row, int_field(g.NC[at(i)], 6));
+      append(row, int_field(g.NA[i], 6));
+      append(row, int_field(g.NB[i], 6));
+      append(row, int_field(g.NC[i], 6));
     } else if (!table) {
       if (element == dummy_atom || element == translation_vector)
         row += ' ';
@@ -263,7 +252,7 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
 
   if (table) return;
   out << '\n';
-  if (g.sym_count > 0) {
+  if (g.sym_count() > 0) {
     write_symmetry_lines(g, out, row);
     out << '\n';
   }

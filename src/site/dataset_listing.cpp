@@ -75,16 +75,14 @@ bool read_listed_line(std::istream& dataset, std::string& line) {
 // Appends every coordinate flagged for optimisation to the list, atom by atom and coordinate
 // by coordinate, after the entries already there.
 void collect_coordinates_to_optimise(Geometry& geometry) {
-  int limit = 3 * geometry.atom_capacity;
-  geometry.opt_coord_count = std::clamp(geometry.opt_coord_count, 0, limit);
-  int atoms = std::min({geometry.atom_count, geometry.atom_capacity, opt_flag_atoms});
-  for (int a = 1; a <= atoms; ++a) {
-    const std::array<int, 3>& flags = geometry.opt_flags[static_cast<std::size_t>(a)];
+  for (int a : geometry.atoms()) {
+    const std::array<int, 3>& flags = geometry.opt_flags[a];
     for (int k = 1; k <= 3; ++k) {
       if (flags[static_cast<std::size_t>(k - 1)] <= 0) continue;
-      if (geometry.opt_coord_count >= limit) return;
-      ++geometry.opt_coord_count;
-      geometry.opt_coord_list[static_cast<std::size_t>(geometry.opt_coord_count)] = {a, k};
+      const int entry = geometry.opt_coord_count() + 1;
+      if (entry > geometry.coordinate_capacity()) return;
+      geometry.set_opt_coord_count(entry);
+      geometry.opt_coord_list[entry] = {a, k};
     }
   }
 }
@@ -149,20 +147,20 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   }
 
   // Symmetry relations of an earlier molecule must not show in this molecule's fault reports.
-  geometry.sym_count = 0;
-  geometry.opt_coord_count = 0;
+  geometry.set_sym_count(0);
+  geometry.set_opt_coord_count(0);
   ReadOutcome outcome = READMO(ws);
 
-  if (outcome == ReadOutcome::geometry && geometry.atom_count >= 1 && geometry.real_atom_count >= 1) {
+  if (outcome == ReadOutcome::geometry && geometry.atom_count() >= 1 && geometry.real_atom_count() >= 1) {
     if (contains(ws.keywords, " SYM"))
       read_symmetry_data(ws);
     else
-      geometry.sym_count = 0;
+      geometry.set_sym_count(0);
     internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
     // The listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file still
     // takes every atom read.
-    int atoms_read = geometry.atom_count;
+    int atoms_read = geometry.atom_count();
     if (show_dataset) list_geometry(ws, ListingForm::dataset, ws.listing);
     write_coordinate_file(geometry, atoms_read, coordinates);
   }

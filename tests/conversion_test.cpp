@@ -274,7 +274,7 @@ TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
   internal_to_cartesian(s.ws);
 
   std::ostringstream table;
-  list_geometry(s.ws, ListingForm::table, table);
+  list_geometry(s.g, s.ws.keywords, ListingForm::table, table);
   const std::string report = R"(
           ATOMS   2 AND   1 ARE COINCIDENT                  CARTESIAN COORDINATES
                                                           X           Y           Z

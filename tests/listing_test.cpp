@@ -70,14 +70,17 @@ class Listing : public ::testing::Test {
       g.sym_multipliers[++m] = x;
   }
 
+  // The listing as its callers write it: the lasting steps, then the listing itself.
   std::string dataset_form() {
     std::ostringstream out;
-    list_geometry(ws, ListingForm::dataset, out);
+    prepare_listing(g, ws.keywords);
+    list_geometry(g, ws.keywords, ListingForm::dataset, out);
     return out.str();
   }
 
   std::string table_form() {
-    list_geometry(ws, ListingForm::table, ws.listing);
+    prepare_listing(g, ws.keywords);
+    list_geometry(g, ws.keywords, ListingForm::table, ws.listing);
     return page.str();
   }
 };
@@ -337,6 +340,40 @@ TEST_F(Listing, OverflowMarksInLabelsBecomeNines) {
   }
 }
 
+// The steps run before each listing: the count drops to the real atoms first, so that only
+// the labels of the atoms still listed get their nines; running them again changes nothing.
+TEST_F(Listing, PreparingAListingLowersTheCountBeforeItShowsOverflowsAsNines) {
+  const std::string stars = "12345678901234**ABCDEF****Z";
+  const std::string nines = "1234567890123499ABCDEF9999Z";
+  struct Case {
+    const char* keywords;
+    int label_length;
+    int atoms_after;
+    std::vector<std::string> labels_after;
+  } cases[] = {
+      {" 0SCF COORD ", 27, 2, {nines, nines, stars}}, {" 0SCF VELO ", 27, 2, {nines, nines, stars}},
+      {" COORD ", 27, 3, {nines, nines, nines}},      {" 0SCF ", 27, 3, {nines, nines, nines}},
+      {" 0SCF COORD ", 0, 2, {stars, stars, stars}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keywords) + std::to_string(c.label_length));
+    new_molecule();
+    g.label_length = c.label_length;
+    atom(6, 0.0, 0.0, 0.0);
+    atom(dummy_atom, 1.0, 0.0, 0.0);
+    atom(1, 2.0, 0.0, 0.0);
+    for (int i = 1; i <= 3; ++i)
+      label(i, stars);
+    for (int round = 1; round <= 2; ++round) {
+      prepare_listing(g, c.keywords);
+      EXPECT_EQ(g.atom_count(), c.atoms_after);
+      EXPECT_EQ(g.real_atom_count(), 2);
+      EXPECT_EQ((std::vector<std::string>{g.atom_labels[1], g.atom_labels[2], g.atom_labels[3]}),
+                c.labels_after);
+    }
+  }
+}
+
 TEST_F(Listing, LabelsFollowCartesianRowsOnlyWhenAskedForAndPresent) {
   struct Case {
     int label_length;
@@ -424,7 +461,6 @@ TEST_F(Listing, WithoutSymmetryTheDataSetFormEndsWithOneEmptyLine) {
 
 TEST_F(Listing, CountsBeyondTheStoreAndElementsOutsideTheTableStayInside) {
   Geometry small(3);
-  Workspace w{small, molecule.dataset, page, errors, " ", ""};
   small.atomic_numbers[1] = 6;
   small.atomic_numbers[2] = 0;    // not printed
   small.atomic_numbers[3] = 150;  // outside the element table
@@ -433,7 +469,7 @@ TEST_F(Listing, CountsBeyondTheStoreAndElementsOutsideTheTableStayInside) {
   small.set_opt_coord_count(5000);
   small.set_sym_count(-4);
   std::ostringstream out;
-  list_geometry(w, ListingForm::dataset, out);
+  list_geometry(small, " ", ListingForm::dataset, out);
   EXPECT_EQ(out.str(), R"(  C     0.00000000 +0   0.00000000 +0   0.00000000 +0
  ??     0.00000000 +0   0.00000000 +0   0.00000000 +0
 
@@ -441,7 +477,7 @@ TEST_F(Listing, CountsBeyondTheStoreAndElementsOutsideTheTableStayInside) {
   small.atomic_numbers[3] = -5;
   small.set_sym_count(9999);  // 9 relations fit: all alike (zeros), so one line of 9
   std::ostringstream again;
-  list_geometry(w, ListingForm::dataset, again);
+  list_geometry(small, " ", ListingForm::dataset, again);
   EXPECT_EQ(split_lines(again.str()).at(3), "   0  0    0    0    0    0    0    0    0    0    0");
   EXPECT_EQ(split_lines(again.str()).at(1).substr(0, 3), " ??");
 }

@@ -49,8 +49,7 @@ struct Reading {
   // The geometry listing that ends a fault report, made from the geometry as it stands now.
   std::string geometry_listing() {
     std::ostringstream out;
-    Workspace copy{geometry, dataset, out, errors, ws.keywords, ""};
-    list_geometry(copy, ListingForm::dataset, out);
+    list_geometry(geometry, ws.keywords, ListingForm::dataset, out);
     return out.str();
   }
 };

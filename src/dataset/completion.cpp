@@ -47,7 +47,8 @@ void report_bad_atomic_number(Workspace& ws, int k) {
     return;
   }
   ws.listing << "    GEOMETRY UP TO, BUT NOT INCLUDING, THE FAULTY ATOM\n";
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(g, ws.keywords);
+  list_geometry(g, ws.keywords, ListingForm::dataset, ws.listing);
 }
 
 // Whether reference `ref` of atom k is an atom of the molecule that is given by internal
@@ -106,7 +107,8 @@ int report_width(int k, int na, int nb, int nc) {
       << blanks(10) << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
   ws.errors << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << "\n  GEOMETRY READ IN\n\n";
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(g, ws.keywords);
+  list_geometry(g, ws.keywords, ListingForm::dataset, ws.listing);
   out.flush();
   ws.errors.flush();
   throw RunEnded(1, "ill-defined atom");

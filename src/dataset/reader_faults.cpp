@@ -21,7 +21,8 @@ std::string_view input_symbol(int atomic_number) {
 // The geometry as read so far, in data-set layout, after the mass switch marks it faulty.
 void list_faulty_geometry(Workspace& ws) {
   set_mass_switch(ws.geometry);
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(ws.geometry, ws.keywords);
+  list_geometry(ws.geometry, ws.keywords, ListingForm::dataset, ws.listing);
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ void report_coincident_atoms(Workspace& ws, const Molecule& m, int j, int first,
   write_coincident_atom(out, m, j, first);
   write_coincident_atom(out, m, j, second);
   out << '\n' << " Geometry at point of failure:\n";
-  list_geometry(ws, ListingForm::table, ws.listing);
+  prepare_listing(ws.geometry, ws.keywords);
+  list_geometry(ws.geometry, ws.keywords, ListingForm::table, ws.listing);
 }
 
 // Dihedral (radians, 0 up to a full turn) of `point` about the axis from rb to ra, measured

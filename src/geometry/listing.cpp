@@ -121,21 +121,44 @@ void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& lin
   }
 }
 
+// " COORD" or "VELO": the listing shows the coordinates as they are stored.
+bool coordinates_as_stored(std::string_view keywords) {
+  return contains(keywords, " COORD") || contains(keywords, "VELO");
+}
+
+// " 0SCF" with " COORD" (or "VELO"): only the atoms that are not dummy atoms are listed, angles in
+// degrees.
+bool shows_only_real_atoms(std::string_view keywords) {
+  return coordinates_as_stored(keywords) && contains(keywords, " 0SCF");
+}
+
 }  // namespace
 
-void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
-  Geometry& g = ws.geometry;
+void list_only_real_atoms(Geometry& g, std::string_view keywords) {
+  if (shows_only_real_atoms(keywords)) g.set_atom_count(g.real_atom_count());
+}
+
+void show_label_overflows_as_nines(Geometry& g) {
+  if (g.label_length <= 0) return;  // labels are not shown
+  for (int i : g.atoms()) {
+    std::string& label = g.atom_labels[i];
+    if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
+    if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
+  }
+}
+
+void prepare_listing(Geometry& g, std::string_view keywords) {
+  list_only_real_atoms(g, keywords);
+  show_label_overflows_as_nines(g);
+}
+
+void list_geometry(const Geometry& g, std::string_view keywords, ListingForm form, std::ostream& out) {
   const bool table = form == ListingForm::table;
 
-  // Keyword switches. " 0SCF" with " COORD" (or "VELO") lists only the real atoms, and that
-  // lower atom count stays for the rest of the molecule (the coordinate file relies on it).
-  const bool labels_after_rows = contains(ws.keywords, " PRTCHAR");
-  const bool coordinates_as_stored = contains(ws.keywords, " COORD") || contains(ws.keywords, "VELO");
-  double angle_factor = degrees_per_radian;
-  if (coordinates_as_stored && contains(ws.keywords, " 0SCF"))
-    g.set_atom_count(g.real_atom_count());
-  else if (coordinates_as_stored)
-    angle_factor = 1.0;
+  // Keyword switches: " COORD" (or "VELO") without " 0SCF" lists angles in radians, as stored.
+  const bool labels_after_rows = contains(keywords, " PRTCHAR");
+  const double angle_factor =
+      coordinates_as_stored(keywords) && !shows_only_real_atoms(keywords) ? 1.0 : degrees_per_radian;
 
   const int label_shown = std::clamp(g.label_length, 0, max_shown_label);
 
@@ -205,13 +228,11 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
     }
 
     first_column.assign(symbol);
+    std::string_view label_text;  // the atom's label without its trailing blanks
     if (label_shown > 0) {
-      // Numbers too wide for their place in a label were stored as asterisks; show them as 9s.
-      std::string& label = g.atom_labels[i];
-      if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
-      if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
-      ws.scratch_text.assign(trimmed(label));
-      if (!ws.scratch_text.empty()) {
+      const std::string& label = g.atom_labels[i];
+      label_text = trimmed(label);
+      if (!label_text.empty()) {
         first_column += '(';
         first_column.append(cut(label, static_cast<std::size_t>(label_shown)));
         first_column.resize(static_cast<std::size_t>(3 + label_shown), ' ');
@@ -244,7 +265,7 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
       if (element == dummy_atom || element == translation_vector)
         row += ' ';
       else if (labels_after_rows && label_shown > 0)
-        row += ws.scratch_text;  // the atom's label; without labels nothing follows
+        row += label_text;  // without labels nothing follows
     }
     row += '\n';
     out << row;

@@ -158,10 +158,13 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
       geometry.set_sym_count(0);
     internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
-    // The listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file still
-    // takes every atom read.
-    int atoms_read = geometry.atom_count();
-    if (show_dataset) list_geometry(ws, ListingForm::dataset, ws.listing);
+    // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file
+    // still takes every atom read.
+    const int atoms_read = geometry.atom_count();
+    if (show_dataset) {
+      prepare_listing(geometry, ws.keywords);
+      list_geometry(geometry, ws.keywords, ListingForm::dataset, ws.listing);
+    }
     write_coordinate_file(geometry, atoms_read, coordinates);
   }
 

@@ -62,9 +62,9 @@ struct MoleculeFixture {
   const Point& p(int k) const { return g.cartesian_coords[k]; }
 
   /// The data-set listing of the geometry as it now stands.
-  std::string dataset_listing() {
+  std::string dataset_listing() const {
     std::ostringstream out;
-    list_geometry(ws, ListingForm::dataset, out);
+    list_geometry(g, ws.keywords, ListingForm::dataset, out);
     return out.str();
   }
 };

@@ -71,6 +71,11 @@ inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool&
     ended = true;  // a fault that ends the run: its report is in the page
   }
 
+  // The run ends exactly on the two faults that end it, and the record says which.
+  const bool fatal_fault_recorded = ws.faults.contains(GeometryFault::label_length_not_27) ||
+                                    ws.faults.contains(GeometryFault::ill_defined_atom);
+  if (ended != fatal_fault_recorded) return "the fault record does not tell why the run ended";
+
   // Unless the run ended, the page's listing is closed, or replaced by the data-centre note.
   const std::string listing = page.str();
   if (!ended && !listing.ends_with("</PRE>\n") && !listing.ends_with("</a><BR>\n"))

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/run_ended.hpp"
 #include "geometry/geometry.hpp"
@@ -49,6 +51,8 @@ struct Site {
     std::string page;
     std::string coordinates;
     std::string keywords;
+    std::vector<GeometryFault> faults;
+    bool run_ended = false;
   };
 
   Output list(const std::string& dataset_text) {
@@ -56,8 +60,14 @@ struct Site {
     std::ostringstream page;
     std::ostringstream coordinates;
     Workspace ws{geometry, dataset, page, errors, " ", {}};
-    write_dataset_listing(ws, coordinates);
-    return {page.str(), coordinates.str(), ws.keywords};
+    bool run_ended = false;
+    try {
+      write_dataset_listing(ws, coordinates);
+    } catch (const RunEnded&) {
+      run_ended = true;
+    }
+    std::span<const GeometryFault> faults = ws.faults.faults();
+    return {page.str(), coordinates.str(), ws.keywords, {faults.begin(), faults.end()}, run_ended};
   }
 };
 
@@ -219,6 +229,71 @@ TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
   EXPECT_NE(page.str().find(" ATOM NUMBER  3 IS ILL-DEFINED"), std::string::npos) << page.str();
   EXPECT_EQ(page.str().find("</PRE>"), std::string::npos);
   EXPECT_EQ(coordinates.str(), "");
+}
+
+// Every fault a molecule's geometry can have is recorded once, in the order found, those that
+// the page shows no report of and those that end the run included.
+TEST(DatasetListing, RecordsTheFaultsOfTheGeometry) {
+  using F = GeometryFault;
+  std::string too_many;
+  for (int k = 1; k <= 21; ++k)
+    too_many += "C " + std::to_string(k) + " 0 0\n";
+  const std::string label27 = "C(abcdefghijklmnopqrstuvwxyza) 0 0 0\n";
+  const std::string water =
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 0.96 0 104.5 1 0.0 0 1 2 0\n";
+  const std::string coincident = "C 0 0 0\nC 0 0 0\nH 1 1 0\nO 1.0 1 90 1 0 1 1 2 3\n";
+  struct Case {
+    const char* what;
+    std::string keywords;
+    std::string geometry;
+    std::vector<GeometryFault> faults;
+    bool run_ended;
+  } cases[] = {
+      {"a sound geometry", "PM7", water, {}, false},
+      {"too many atoms", "PM7", too_many, {F::too_many_atoms}, false},
+      {"unclosed parenthesis", "PM7", "C 0 0 0\nH( 1 0 0\n", {F::unclosed_parenthesis}, false},
+      {"label too long", "PM7", "C(" + std::string(39, 'x') + ") 0 0 0\n", {F::label_too_long}, false},
+      {"label length not 27", "PM7", label27 + "H(short) 1 0 0\n", {F::label_length_not_27}, true},
+      {"illegal atomic number", "PM7", "C 0 0 0\n108 1 0 0\n", {F::illegal_atomic_number}, false},
+      {"unrecognized element", "PM7", "C 0 0 0\nQ 1 0 0\n", {F::unrecognized_element}, false},
+      {"flag letters", "PM7", "C 1 A 2 B 3 C\nC 1.5 A 2 B 3 C\n", {F::flag_letters}, false},
+      // A record line first takes the element of the line before it: none.
+      {"atomic number 0", "PM7", "SOURCE 1.0 1 2.0 1 3.0 1\n", {F::atomic_number_not_positive}, false},
+      {"translation vector not last",
+       "PM7",
+       "C 0 0 0\nTv 1 0 0\nH 2 2 2\n",
+       {F::translation_vector_not_last},
+       false},
+      {"ill-defined atom",
+       "PM7",
+       "O\nH 0.96 1 0.0 0 0.0 0 1 0 0\nH 1.0 1 120 1 0.0 0 2\n",
+       {F::ill_defined_atom},
+       true},
+      {"no atoms", "PM7", "", {F::no_atoms}, false},
+      // Reported by both conversions, recorded once.
+      {"coincident atoms", "PM7", coincident, {F::coincident_atoms}, false},
+      {"symmetry function not allowed",
+       "PM7 SYM",
+       water + "\n2 18 3\n",
+       {F::symmetry_function_not_allowed},
+       false},
+      // The completion stops silently at the translation vector; the page's conversion then
+      // finds the coincident atoms.
+      {"two faults in the order found",
+       "PM7",
+       "C 0 0 0\nC 0 0 0\nTv 1 0 0\nH 1.0 1 90 1 0 1 1 2 3\n",
+       {F::translation_vector_not_last, F::coincident_atoms},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    Site::Output out = site.list(c.keywords + "\ntitle\ntitle\n" + c.geometry);
+    EXPECT_EQ(out.faults, c.faults);
+    EXPECT_EQ(out.run_ended, c.run_ended);
+  }
 }
 
 }  // namespace

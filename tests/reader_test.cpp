@@ -573,6 +573,8 @@ TEST(ReadFaults, ReadFaultListsTheDataRead) {
   READMO(ws);
   EXPECT_EQ(geometry.atom_count(), 0);
   EXPECT_EQ(lines_of(listing.str()), lines_of(" DATA CURRENTLY READ IN ARE: \n\n" + frame_data));
+  EXPECT_EQ(std::vector<GeometryFault>(ws.faults.faults().begin(), ws.faults.faults().end()),
+            std::vector<GeometryFault>{GeometryFault::read_fault});
 }
 
 // No line, however long or malformed, may crash the reader, reach outside the store or hang it.

@@ -32,6 +32,7 @@ void clear_first_connectivity(Geometry& g) {
 
 // An element number of 0 or less at atom k: the geometry is cut before that atom.
 void report_bad_atomic_number(Workspace& ws, int k) {
+  ws.faults.add(GeometryFault::atomic_number_not_positive);
   Geometry& g = ws.geometry;
   ws.listing << " ATOMIC NUMBER OF " << int_field(g.atomic_numbers[k], 3) << " ?\n";
   int kept = k - 1;
@@ -91,6 +92,7 @@ int report_width(int k, int na, int nb, int nc) {
 // Atom k cannot be placed: report it on the listing and on standard error, list the geometry
 // as read and end the run.
 [[noreturn]] void report_ill_defined_atom(Workspace& ws, int k) {
+  ws.faults.add(GeometryFault::ill_defined_atom);
   Geometry& g = ws.geometry;
   int na = g.NA[k], nb = g.NB[k], nc = g.NC[k];
   int w = report_width(k, na, nb, nc);
@@ -129,6 +131,7 @@ bool atoms_pass_checks(Workspace& ws) {
     if (z == translation_vector) {
       translation_vector_seen = true;
     } else if (translation_vector_seen && z < dummy_atom) {
+      ws.faults.add(GeometryFault::translation_vector_not_last);
       return false;
     }
     if (k > 1 && g.NA[k] != 0 && is_ill_defined(g, k)) report_ill_defined_atom(ws, k);
@@ -179,6 +182,7 @@ void complete_geometry(Workspace& ws) {
   Geometry& g = ws.geometry;
   clear_first_connectivity(g);
   if (g.atom_count() == 0) {
+    ws.faults.add(GeometryFault::no_atoms);
     g.set_real_atom_count(0);
   } else {
     if (!atoms_pass_checks(ws)) return;

@@ -32,11 +32,13 @@ void set_mass_switch(Geometry& geometry) {
 }
 
 void report_too_many_atoms(Workspace& ws) {
+  ws.faults.add(GeometryFault::too_many_atoms);
   ws.listing << "\n\n" << blanks(10) << " Maximum number of atoms exceeded\n";
   ws.listing << blanks(10) << " Maximum allowed:" << int_field(ws.geometry.atom_capacity(), 6) << '\n';
 }
 
 void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
+  ws.faults.add(GeometryFault::unclosed_parenthesis);
   ws.listing << " Atom" << int_field(ws.geometry.atom_count() + 1, 5)
              << " has an opening parenthesis but no closing parenthesis\n";
   ws.listing << " Line :'" << trimmed(line) << "'\n";
@@ -45,6 +47,7 @@ void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
 }
 
 void report_label_too_long(Workspace& ws, int open_position, std::string_view line) {
+  ws.faults.add(GeometryFault::label_too_long);
   // The rulers start as far right as the "(" stands, so that the ruler's 1 is above the
   // label's first character in the quoted line below them.
   ws.listing << " Atom labels must not exceed 38 characters\n";
@@ -58,6 +61,7 @@ void report_label_too_long(Workspace& ws, int open_position, std::string_view li
 }
 
 void report_label_length_not_27(Workspace& ws, int length, std::string_view line) {
+  ws.faults.add(GeometryFault::label_length_not_27);
   int atom = ws.geometry.atom_count() + 1;
   ws.listing << "\n\n"
              << blanks(10) << "Atom label length of 27 detected, but atom "
@@ -70,21 +74,25 @@ void report_label_length_not_27(Workspace& ws, int length, std::string_view line
 }
 
 void report_illegal_atomic_number(Workspace& ws) {
+  ws.faults.add(GeometryFault::illegal_atomic_number);
   ws.listing << "  ILLEGAL ATOMIC NUMBER\n";
   write_data_read_so_far(ws);
 }
 
 void report_unrecognized_element(Workspace& ws, std::string_view code, std::string_view line) {
+  ws.faults.add(GeometryFault::unrecognized_element);
   ws.listing << "  UNRECOGNIZED ELEMENT NAME: (" << code << ")\n";
   ws.listing << "\n  Faulty line: \"" << trimmed(line) << "\"\n\n";
   write_data_read_so_far(ws);
 }
 
 void report_read_fault(Workspace& ws) {
+  ws.faults.add(GeometryFault::read_fault);
   write_data_read_so_far(ws);
 }
 
 void report_flag_letters(Workspace& ws) {
+  ws.faults.add(GeometryFault::flag_letters);
   ws.listing << geometry_faulty << '\n';
   list_faulty_geometry(ws);
 }

@@ -51,8 +51,10 @@ void split_words(const std::string& line, Words& words) {
   }
 }
 
-void write_fault(std::ostream& out, int reference_atom, std::string_view text) {
-  out << " Atom " << int_field(reference_atom, 12) << text << '\n';
+// A function that the reference atom's kind of coordinates does not allow: the block ends.
+void report_function_not_allowed(Workspace& ws, int reference_atom, std::string_view text) {
+  ws.faults.add(GeometryFault::symmetry_function_not_allowed);
+  ws.listing << " Atom " << int_field(reference_atom, 12) << text << '\n';
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ void read_symmetry_data(Workspace& ws) {
 
     if (function == 19) {
       if (!internal_reference) {
-        write_fault(ws.listing, reference_atom, " is Cartesian.  Function 19 cannot be used here.");
+        report_function_not_allowed(ws, reference_atom, " is Cartesian.  Function 19 cannot be used here.");
         return;
       }
       double multiplier = snapped_multiplier(words.values[2]);
@@ -108,7 +110,7 @@ void read_symmetry_data(Workspace& ws) {
       continue;
     }
     if (internal_reference && function == 18) {
-      write_fault(ws.listing, reference_atom, " is internal.  Function 18 cannot be used here.");
+      report_function_not_allowed(ws, reference_atom, " is internal.  Function 18 cannot be used here.");
       return;
     }
     bool names_missing_atom = false;

@@ -86,6 +86,7 @@ void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
 // Atoms `first` and `second` stand at the same place, so atom j has no direction to be built
 // along: report both with the geometry as far as it has been placed.
 void report_coincident_atoms(Workspace& ws, const Molecule& m, int j, int first, int second) {
+  ws.faults.add(GeometryFault::coincident_atoms);
   std::ostream& out = ws.listing;
   out << '\n'
       << blanks(10) << "ATOMS" << int_field(first, 4) << " AND" << int_field(second, 4) << " ARE COINCIDENT"

@@ -1,6 +1,7 @@
 // The reports the geometry reader writes when a geometry block cannot be read as it stands: each
-// writes its exact lines on ws.listing and, where the report asks for it, lists the atoms read so
-// far. The state the reader leaves afterwards (atom_count) is the reader's business.
+// records its fault in ws.faults, writes its exact lines on ws.listing and, where the report asks
+// for it, lists the atoms read so far. The state the reader leaves afterwards (atom_count) is the
+// reader's business.
 #pragma once
 
 #include <string_view>

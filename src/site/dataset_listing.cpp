@@ -156,6 +156,11 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
       read_symmetry_data(ws);
     else
       geometry.set_sym_count(0);
+    // The completion has converted a geometry that passed its checks; this places its atoms
+    // again from the same data (a dihedral that the repair rewrote included). For a geometry
+    // whose fault skipped the completion (too many atoms, an unclosed parenthesis, a label
+    // above 38 characters, flag letters, a translation vector before an atom) it is the only
+    // conversion: without it the coordinate file would show what an earlier molecule left.
     internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
     // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file

@@ -138,8 +138,8 @@ void write_molecule(const SiteList& site, int i, Geometry& geometry, MoleculeFil
 
   std::ofstream coordinates;
   open_for_writing(coordinates, files.coordinate_path, console);
-  // A fresh work text for every molecule, so no text of an earlier molecule's files reaches the
-  // keywords or the listing of this one.
+  // A fresh workspace for every molecule: its keywords, work text and fault record start empty,
+  // so nothing of an earlier molecule's files or faults reaches this one.
   Workspace ws{
       .geometry = geometry, .dataset = dataset, .listing = page, .errors = console.err, .scratch_text = {}};
   write_dataset_listing(ws, coordinates);

@@ -63,5 +63,24 @@ TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
             "Tv************     0.00000    -0.00000\n");
 }
 
+TEST(CoordinateFile, AnAtomWithoutElementIsLeftOutWithItsPositionAndFromTheCount) {
+  // Atoms: no element (a record line read first), C, dummy, H, O; positions of the four that
+  // are not dummy atoms in columns 1 to 4. Only the first four atoms were read.
+  Geometry geometry(10);
+  const int elements[] = {0, 6, 99, 1, 8};
+  for (int a = 1; a <= 5; ++a) {
+    geometry.atomic_numbers[a] = elements[a - 1];
+    geometry.cartesian_coords[a] = {a * 1.0, 0.0, 0.0};
+  }
+  geometry.set_real_atom_count(3);
+  std::ostringstream out;
+  write_coordinate_file(geometry, 4, out);
+  EXPECT_EQ(out.str(),
+            "    2\n"
+            " \n"
+            " C     2.00000     0.00000     0.00000\n"
+            " H     3.00000     0.00000     0.00000\n");
+}
+
 }  // namespace
 }  // namespace molsite

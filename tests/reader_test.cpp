@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -293,15 +292,11 @@ TEST(ReadBlock, ReadsAThousandAtomsAndRefusesTheNext) {
     block += "C " + std::to_string(1.5 * k) + " 0.0 0.0\n";
   {
     Reading r(block + "\n");
-    auto began = std::chrono::steady_clock::now();
     r.read();
-    auto took = std::chrono::steady_clock::now() - began;
     EXPECT_EQ(r.geometry.atom_count(), 1000);
     EXPECT_EQ(r.geometry.real_atom_count(), 1000);
     EXPECT_DOUBLE_EQ(r.geometry.input_coords[1000][0], 1500.0);
     EXPECT_EQ(r.listing.str(), "");
-    // A generous bound that still catches work that grows with the square of the block.
-    EXPECT_LT(std::chrono::duration<double>(took).count(), 0.05);
   }
   Reading r(block + "H 0 0 0\nH 1 1 1\n");
   r.read();

@@ -16,6 +16,7 @@
 #include "dataset/reader_faults.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/elements.hpp"
+#include "geometry/geometry.hpp"
 
 namespace molsite {
 namespace {
@@ -66,23 +67,21 @@ char char_at(std::string_view line, int pos) {
 
 // Where the fields of an atom line begin (1-based positions).
 struct Fields {
-  std::array<int, field_room + 1> start{};  // entry 0 unused
+  Column<int> start{field_room, 0};  // start of field k (1-based) at entry k
   int count = 0;
 
   // Text of field k (1..field_room): from its start to the character before the next field's
   // start, or to the line's last non-blank `last` for the last field; trailing blanks dropped.
   std::string_view text(std::string_view line, int k, int last) const {
-    int from = start[static_cast<std::size_t>(k)];
-    int to = (k < count && k < field_room) ? start[static_cast<std::size_t>(k) + 1] - 1 : last;
+    int from = start[k];
+    int to = (k < count && k < field_room) ? start[k + 1] - 1 : last;
     to = std::min(to, static_cast<int>(line.size()));
     if (from < 1 || from > to) return {};
     return trimmed(line.substr(static_cast<std::size_t>(from) - 1, static_cast<std::size_t>(to - from + 1)));
   }
 
   // Value of the first number at or after the start of field k; 0 for a missing field.
-  double number(std::string_view line, int k) const {
-    return read_number(line, start[static_cast<std::size_t>(k)]);
-  }
+  double number(std::string_view line, int k) const { return read_number(line, start[k]); }
 };
 
 // Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
@@ -92,7 +91,7 @@ struct Fields {
 void split_fields(std::string_view line, int last, Fields& fields) {
   fields.count = 0;
   for (int k = 1; k <= preset_fields; ++k)
-    fields.start[static_cast<std::size_t>(k)] = last + 1;
+    fields.start[k] = last + 1;
   bool between_fields = true;
   int current_start = 0;
   for (int k = 1; k <= last; ++k) {
@@ -101,7 +100,7 @@ void split_fields(std::string_view line, int last, Fields& fields) {
       current_start = k;
       if (k > 2 && char_at(line, k - 1) == '-' && char_at(line, k - 2) != ' ') current_start = k - 1;
       ++fields.count;
-      if (fields.count <= field_room) fields.start[static_cast<std::size_t>(fields.count)] = current_start;
+      if (fields.count <= field_room) fields.start[fields.count] = current_start;
       if (ch == '"') {
         int stop = k + quoted_field_room;
         int j = k + 1;
@@ -132,7 +131,7 @@ void refind_fields_after_eighth(std::string_view line, int last, Fields& fields)
     if (char_at(line, k) == ' ') continue;
     if (k == blank + 1 || char_at(line, k - 1) == ' ') {
       ++count;
-      if (count <= field_room) fields.start[static_cast<std::size_t>(count)] = k;
+      if (count <= field_room) fields.start[count] = k;
     }
   }
   fields.count = count;
@@ -231,7 +230,7 @@ class BlockReader {
         kevro_connectivity_(contains(ws.keywords, " KEVRO")),
         labels_may_differ_(contains(ws.keywords, " GEO-OK")) {
     // Until a line has been split, "the previous line's fields" lie beyond any line.
-    fields_.start.fill(static_cast<int>(line_cut) + 2);
+    std::fill(fields_.start.begin(), fields_.start.end(), static_cast<int>(line_cut) + 2);
     line_.reserve(line_cut + 2);
   }
 
@@ -471,7 +470,7 @@ class BlockReader {
     constexpr std::array<int, 3> flag_fields = {3, 5, 7};
     if (letter_flag_mode_) {
       for (std::size_t j = 0; j < 3; ++j)
-        flags[j] = char_at(line_, fields_.start[static_cast<std::size_t>(flag_fields[j])]) == 'T' ? 1 : 0;
+        flags[j] = char_at(line_, fields_.start[flag_fields[j]]) == 'T' ? 1 : 0;
       if (turning_point_note_due_ && char_at(line_, fields_.start[3]) == 'T') {
         ws_.listing << turning_point_note << '\n';
         turning_point_note_due_ = false;
@@ -480,7 +479,7 @@ class BlockReader {
     }
     bool letter = false;
     for (std::size_t j = 0; j < 3; ++j) {
-      int start = fields_.start[static_cast<std::size_t>(flag_fields[j])];
+      int start = fields_.start[flag_fields[j]];
       flags[j] = nearest_int(read_number(line_, start));
       letter = letter || is_capital(char_at(line_, start));
     }

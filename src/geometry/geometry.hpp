@@ -30,8 +30,9 @@ struct OptCoord {
 inline constexpr int default_atom_capacity = 1000;
 inline constexpr int label_width = 27;  ///< characters kept of an atom label
 
-/// A column of the store with entries 1..size(), so that entry i belongs to atom (or relation)
-/// i. An index outside 1..size() is a fault of the caller; Debug builds stop on it.
+/// A 1-based column with entries 1..size(), so that entry i belongs to atom (or relation, or
+/// field of a line) i, counted as the data sets count. An index outside 1..size() is a fault of
+/// the caller; Debug builds stop on it.
 template <class T>
 class Column {
  public:

@@ -121,7 +121,8 @@ void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& lin
   }
 }
 
-// " COORD" or "VELO": the listing shows the coordinates as they are stored.
+// " COORD" or "VELO": the listing shows angles as they are stored, in radians (unless " 0SCF"
+// is there too).
 bool coordinates_as_stored(std::string_view keywords) {
   return contains(keywords, " COORD") || contains(keywords, "VELO");
 }

@@ -8,8 +8,8 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <iterator>
 #include <numbers>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -60,8 +60,44 @@ class Column {
   std::vector<T> entries_;  // entry 0 is unused
 };
 
-/// Positions first, first + 1, ..., last of a column, for range-for; empty when last < first.
-using Positions = std::ranges::iota_view<int, int>;
+/// Positions 1, 2, ..., last of a column, for range-for; empty when last is below 1.
+class Positions {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+
+    iterator() = default;
+    explicit iterator(int position) : position_(position) {}
+    int operator*() const { return position_; }
+    iterator& operator++() {
+      ++position_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++position_;
+      return before;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    int position_ = 1;
+  };
+
+  explicit Positions(int last) : end_(last < 1 ? 1 : last + 1) {}
+  iterator begin() const { return iterator(1); }
+  iterator end() const { return iterator(end_); }
+  bool empty() const { return end_ == 1; }
+  int size() const { return end_ - 1; }
+
+ private:
+  int end_;  // one past the last position
+};
 
 class Geometry {
  public:
@@ -92,13 +128,13 @@ class Geometry {
   void set_sym_count(int n) { sym_count_ = bounded(n, coordinate_capacity()); }
 
   /// Atoms 1..atom_count.
-  Positions atoms() const { return std::views::iota(1, atom_count_ + 1); }
+  Positions atoms() const { return Positions(atom_count_); }
   /// Places 1..real_atom_count among the atoms that are not dummy atoms.
-  Positions real_atoms() const { return std::views::iota(1, real_atom_count_ + 1); }
+  Positions real_atoms() const { return Positions(real_atom_count_); }
   /// Entries 1..opt_coord_count of opt_coord_list.
-  Positions opt_coords() const { return std::views::iota(1, opt_coord_count_ + 1); }
+  Positions opt_coords() const { return Positions(opt_coord_count_); }
   /// Relations 1..sym_count.
-  Positions sym_relations() const { return std::views::iota(1, sym_count_ + 1); }
+  Positions sym_relations() const { return Positions(sym_count_); }
 
   int label_length = 0;  ///< label characters a listing shows per atom; 0 = no labels
 

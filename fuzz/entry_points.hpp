@@ -10,14 +10,15 @@
 #include <string_view>
 
 #include "common/run_ended.hpp"
+#include "common/text.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
-#include "pages/control_file.hpp"
-#include "pages/dataset_listing.hpp"
-#include "pages/index_page.hpp"
-#include "pages/molecule_table.hpp"
-#include "pages/viewer_page.hpp"
+#include "site/control_file.hpp"
+#include "site/dataset_listing.hpp"
+#include "site/index_page.hpp"
+#include "site/molecule_table.hpp"
+#include "site/viewer_page.hpp"
 
 namespace molsite::fuzzing {
 
@@ -70,16 +71,20 @@ inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool&
     ended = true;  // a fault that ends the run: its report is in the page
   }
 
+  // The run ends exactly on the two faults that end it, and the record says which.
+  const bool fatal_fault_recorded = ws.faults.contains(GeometryFault::label_length_not_27) ||
+                                    ws.faults.contains(GeometryFault::ill_defined_atom);
+  if (ended != fatal_fault_recorded) return "the fault record does not tell why the run ended";
+
   // Unless the run ended, the page's listing is closed, or replaced by the data-centre note.
   const std::string listing = page.str();
   if (!ended && !listing.ends_with("</PRE>\n") && !listing.ends_with("</a><BR>\n"))
     return "the data-set listing is not closed";
 
   const Geometry& g = geometry;
-  if (g.atom_count > g.atom_capacity) return "more atoms than the store holds";
-  // A geometry that the page goes on with (faults that discard the atoms only zero atom_count).
-  if (g.atom_count > 0 && (g.real_atom_count < 0 || g.real_atom_count > g.atom_count))
-    return "real_atom_count outside 0..atom_count";
+  // The store keeps its counts within its capacity; a geometry that the page goes on with also
+  // has no more real atoms than atoms (faults that discard the atoms only zero atom_count).
+  if (g.atom_count() > 0 && g.real_atom_count() > g.atom_count()) return "real_atom_count above atom_count";
 
   // The coordinate file is empty or holds the count line, a blank line and that many atoms,
   // each a two-character symbol and three 12-column numbers.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/run_ended.hpp"
-#include "pages/run.hpp"
+#include "site/run.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

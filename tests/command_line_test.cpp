@@ -1,5 +1,5 @@
 // The command line: the extension rule of the list name, the two list modes, help and version.
-#include "pages/command_line.hpp"
+#include "site/command_line.hpp"
 
 #include <gtest/gtest.h>
 

@@ -44,7 +44,7 @@ TEST(CompleteGeometry, FirstAtomsLoseTheConnectivityTheyCannotHave) {
   for (int capacity : {40, 2, 1}) {
     SCOPED_TRACE(capacity);
     MoleculeFixture s(capacity);
-    for (std::size_t i = 1; i < s.g.NA.size(); ++i)
+    for (int i = 1; i <= s.g.atom_capacity(); ++i)
       s.g.NA[i] = s.g.NB[i] = s.g.NC[i] = 7;
     s.load({{6, 0, 0, 0}});
     s.g.NA[1] = s.g.NB[1] = s.g.NC[1] = 7;
@@ -92,8 +92,8 @@ TEST(CompleteGeometry, AtomicNumberZeroOrLessCutsTheGeometry) {
     s.ws.keywords = " XYZ ";  // the completion ends before the Cartesian request
     s.g.cartesian_coords[1] = {-7, -7, -7};
     complete_geometry(s.ws);
-    EXPECT_EQ(s.g.atom_count, c.atoms_left);
-    EXPECT_EQ(s.g.real_atom_count, c.real_atoms_left);
+    EXPECT_EQ(s.g.atom_count(), c.atoms_left);
+    EXPECT_EQ(s.g.real_atom_count(), c.real_atoms_left);
     EXPECT_EQ(s.listing.str(), c.report + (c.listed ? s.dataset_listing() : ""));
     EXPECT_EQ(s.g.cartesian_coords[1][0], -7.0);  // not converted
     EXPECT_EQ(s.g.input_coords[1][0], 1.0);
@@ -126,7 +126,7 @@ TEST(CompleteGeometry, RealElementAfterATranslationVectorEndsTheCompletionSilent
       EXPECT_EQ(s.g.cartesian_coords[1][0], 1.0);
     } else {
       EXPECT_EQ(s.g.cartesian_coords[1][0], -7.0);
-      EXPECT_EQ(s.g.atom_count, static_cast<int>(c.elements.size()));
+      EXPECT_EQ(s.g.atom_count(), static_cast<int>(c.elements.size()));
     }
   }
 }
@@ -270,16 +270,16 @@ TEST(CompleteGeometry, CartesianRequestDropsDummyAtomsAndKeepsPositions) {
       {1, 0.96, 52.25, 0, 1, 2},
       {1, 0.96, 52.25, 180, 1, 2, 3},
   });
-  for (std::size_t i = 1; i <= 4; ++i)
-    s.g.atom_labels[i] = padded(std::string("label ") + char('0' + i), label_width);
+  for (int i = 1; i <= 4; ++i)
+    s.g.atom_labels[i] = padded("label " + std::to_string(i), label_width);
   s.ws.keywords = " PM3 XYZ ";
   complete_geometry(s.ws);
 
-  EXPECT_EQ(s.g.atom_count, 3);
-  EXPECT_EQ(s.g.real_atom_count, 3);
+  EXPECT_EQ(s.g.atom_count(), 3);
+  EXPECT_EQ(s.g.real_atom_count(), 3);
   const int elements[] = {8, 1, 1};
   const char* labels[] = {"label 1", "label 3", "label 4"};
-  for (std::size_t k = 1; k <= 3; ++k) {
+  for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(s.g.atomic_numbers[k], elements[k - 1]);
     EXPECT_EQ(trimmed(s.g.atom_labels[k]), labels[k - 1]);
@@ -316,7 +316,7 @@ TEST(CompleteGeometry, CartesianRequestOptimisesTheFirstAtomsWhenNearlyAllFlagsA
     });
     s.ws.keywords = " XYZ ";
     complete_geometry(s.ws);
-    ASSERT_EQ(s.g.atom_count, 5);
+    ASSERT_EQ(s.g.atom_count(), 5);
     std::array<int, 3> all{1, 1, 1};
     std::array<int, 3> first = c.first_atoms_optimised ? all : std::array<int, 3>{0, 0, 0};
     std::array<int, 3> second = c.first_atoms_optimised ? all : std::array<int, 3>{1, 0, 0};
@@ -351,8 +351,8 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
     });
     s.ws.keywords = c.keywords;
     complete_geometry(s.ws);
-    EXPECT_EQ(s.g.atom_count, c.cartesian ? 5 : 6);
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(s.g.atom_count); ++k) {
+    EXPECT_EQ(s.g.atom_count(), c.cartesian ? 5 : 6);
+    for (int k : s.g.atoms()) {
       SCOPED_TRACE(k);
       if (c.cartesian) {
         EXPECT_EQ(s.g.NA[k], 0);
@@ -374,8 +374,8 @@ TEST(CompleteGeometry, NoAtomsLeavesBothCountsAtZero) {
     s.load({});
     s.ws.keywords = keywords;
     complete_geometry(s.ws);
-    EXPECT_EQ(s.g.atom_count, 0);
-    EXPECT_EQ(s.g.real_atom_count, 0);
+    EXPECT_EQ(s.g.atom_count(), 0);
+    EXPECT_EQ(s.g.real_atom_count(), 0);
     EXPECT_EQ(s.listing.str(), "");
   }
 }
@@ -413,9 +413,9 @@ TEST(CompleteGeometry, HostileGeometriesNeitherCrashNorLeaveInconsistentCounts) 
     } catch (const RunEnded&) {
       continue;
     }
-    ASSERT_GE(s.g.real_atom_count, 0);
-    ASSERT_LE(s.g.real_atom_count, s.g.atom_count);
-    ASSERT_LE(s.g.atom_count, s.g.atom_capacity);
+    ASSERT_GE(s.g.real_atom_count(), 0);
+    ASSERT_LE(s.g.real_atom_count(), s.g.atom_count());
+    ASSERT_LE(s.g.atom_count(), s.g.atom_capacity());
   }
 }
 

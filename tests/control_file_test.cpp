@@ -1,6 +1,6 @@
 // Reading the control file: head blocks, molecule records with their references and species,
 // transition states left out, the limits, the file stems and the wrap-around of the table.
-#include "pages/control_file.hpp"
+#include "site/control_file.hpp"
 
 #include <gtest/gtest.h>
 

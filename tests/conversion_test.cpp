@@ -140,12 +140,13 @@ TEST(InternalToCartesian, FirstThreeAtomsFollowTheirOwnRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MoleculeFixture s;
-    s.g.cartesian_coords[c.expected.size() + 1] = {-7, -7, -7};
+    const int after = static_cast<int>(c.expected.size()) + 1;
+    s.g.cartesian_coords[after] = {-7, -7, -7};
     s.load(c.atoms);
     internal_to_cartesian(s.ws);
     for (std::size_t k = 0; k < c.expected.size(); ++k)
       expect_position(s.p(static_cast<int>(k) + 1), c.expected[k], 1e-12);
-    expect_position(s.p(static_cast<int>(c.expected.size()) + 1), {-7, -7, -7}, 0.0);
+    expect_position(s.p(after), {-7, -7, -7}, 0.0);
   }
 }
 
@@ -273,7 +274,7 @@ TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
   internal_to_cartesian(s.ws);
 
   std::ostringstream table;
-  list_geometry(s.ws, ListingForm::table, table);
+  list_geometry(s.g, s.ws.keywords, ListingForm::table, table);
   const std::string report = R"(
           ATOMS   2 AND   1 ARE COINCIDENT                  CARTESIAN COORDINATES
                                                           X           Y           Z
@@ -412,8 +413,8 @@ TEST(InternalToCartesian, HostileGeometriesNeitherCrashNorHang) {
   std::uniform_real_distribution<double> plain(-5.0, 5.0);
   MoleculeFixture s(12);
   for (int round = 0; round < 3000; ++round) {
-    s.g.atom_count = pick_count(random);
-    for (std::size_t i = 1; i <= 12; ++i) {
+    s.g.set_atom_count(pick_count(random));
+    for (int i = 1; i <= 12; ++i) {
       s.g.atomic_numbers[i] = pick_element(random);
       for (double& v : s.g.input_coords[i])
         v = round % 3 == 0 ? values[pick_value(random)] : plain(random);
@@ -423,7 +424,7 @@ TEST(InternalToCartesian, HostileGeometriesNeitherCrashNorHang) {
       if (round % 5 == 0) s.g.input_coords[i][1] = std::numbers::pi;  // straight angles: the repair runs
     }
     internal_to_cartesian(s.ws);
-    for (std::size_t i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 12; ++i)
       ASSERT_TRUE(s.g.NC[i] >= -3 && s.g.NC[i] <= 15);
   }
 }

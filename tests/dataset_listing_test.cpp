@@ -1,10 +1,12 @@
-// Tests of the data-set listing at the end of a viewer page and of the coordinate file.
-#include "pages/dataset_listing.hpp"
+// Tests of the data-set listing at the end of a viewer page.
+#include "site/dataset_listing.hpp"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/run_ended.hpp"
 #include "geometry/geometry.hpp"
@@ -49,6 +51,8 @@ struct Site {
     std::string page;
     std::string coordinates;
     std::string keywords;
+    std::vector<GeometryFault> faults;
+    bool run_ended = false;
   };
 
   Output list(const std::string& dataset_text) {
@@ -56,8 +60,14 @@ struct Site {
     std::ostringstream page;
     std::ostringstream coordinates;
     Workspace ws{geometry, dataset, page, errors, " ", {}};
-    write_dataset_listing(ws, coordinates);
-    return {page.str(), coordinates.str(), ws.keywords};
+    bool run_ended = false;
+    try {
+      write_dataset_listing(ws, coordinates);
+    } catch (const RunEnded&) {
+      run_ended = true;
+    }
+    std::span<const GeometryFault> faults = ws.faults.faults();
+    return {page.str(), coordinates.str(), ws.keywords, {faults.begin(), faults.end()}, run_ended};
   }
 };
 
@@ -143,12 +153,12 @@ TEST(DatasetListing, ShortDataSetsListWhatTheyHold) {
 TEST(DatasetListing, NothingOfAnEarlierMoleculeReachesTheNextOne) {
   Site site;
   site.list("pm7 sym charge=1\ntitle\nccdc refcode\n");
-  site.geometry.sym_count = 7;  // as an earlier symmetry block would leave it
+  site.geometry.set_sym_count(7);  // as an earlier symmetry block would leave it
   // A missing data set reads as empty: no text of the earlier data set may show.
   Site::Output out = site.list("");
   EXPECT_EQ(out.page, "<PRE>  \n</PRE>\n");
   EXPECT_EQ(out.keywords, " ");
-  EXPECT_EQ(site.geometry.sym_count, 0);
+  EXPECT_EQ(site.geometry.sym_count(), 0);
 }
 
 TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
@@ -175,7 +185,7 @@ TEST(DatasetListing, SmallCartesianMoleculeIsListedWithItsFlagsAndCoordinates) {
             " \n"
             " O     0.00000     0.50000    -0.10000\n"
             " H     0.96000     0.00000     0.00000\n");
-  ASSERT_EQ(site.geometry.opt_coord_count, 5);
+  ASSERT_EQ(site.geometry.opt_coord_count(), 5);
   EXPECT_EQ(site.geometry.opt_coord_list[2].atom, 1);
   EXPECT_EQ(site.geometry.opt_coord_list[2].coordinate, 2);
   EXPECT_EQ(site.geometry.opt_coord_list[3].atom, 2);
@@ -199,10 +209,10 @@ TEST(DatasetListing, SymmetryBlockIsReadOnlyWithTheSymKeyword) {
   Site site;
   // The symmetry reader ends its block with an empty line; the listing shows the relation.
   EXPECT_EQ(site.list("PM7 SYM\n" + geometry).page, head + "\n" + rows + "   2  1    3\n\n</PRE>\n");
-  EXPECT_EQ(site.geometry.sym_count, 1);
+  EXPECT_EQ(site.geometry.sym_count(), 1);
   EXPECT_EQ(site.list("PM7\n" + geometry).page,
             "<PRE>  \nPM7\nWater\ntied bond lengths\n" + rows + "</PRE>\n");
-  EXPECT_EQ(site.geometry.sym_count, 0);
+  EXPECT_EQ(site.geometry.sym_count(), 0);
 }
 
 TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
@@ -221,56 +231,69 @@ TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
   EXPECT_EQ(coordinates.str(), "");
 }
 
-TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
-  Geometry geometry(10);
-  const int elements[] = {6, 1, 1, 1, 1};
-  const Vec3 positions[] = {{0.0, 0.0, 0.0},
-                            {1.09, 0.0, 0.0},
-                            {-0.363333, 1.027662, 0.0},
-                            {-0.363333, -0.513831, 0.889981},
-                            {-0.363333, -0.513831, -0.889981}};
-  for (int a = 1; a <= 5; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = positions[a - 1];
+// Every fault a molecule's geometry can have is recorded once, in the order found, those that
+// the page shows no report of and those that end the run included.
+TEST(DatasetListing, RecordsTheFaultsOfTheGeometry) {
+  using F = GeometryFault;
+  std::string too_many;
+  for (int k = 1; k <= 21; ++k)
+    too_many += "C " + std::to_string(k) + " 0 0\n";
+  const std::string label27 = "C(abcdefghijklmnopqrstuvwxyza) 0 0 0\n";
+  const std::string water =
+      "O\n"
+      "H 0.96 1 0.0 0 0.0 0 1 0 0\n"
+      "H 0.96 0 104.5 1 0.0 0 1 2 0\n";
+  const std::string coincident = "C 0 0 0\nC 0 0 0\nH 1 1 0\nO 1.0 1 90 1 0 1 1 2 3\n";
+  struct Case {
+    const char* what;
+    std::string keywords;
+    std::string geometry;
+    std::vector<GeometryFault> faults;
+    bool run_ended;
+  } cases[] = {
+      {"a sound geometry", "PM7", water, {}, false},
+      {"too many atoms", "PM7", too_many, {F::too_many_atoms}, false},
+      {"unclosed parenthesis", "PM7", "C 0 0 0\nH( 1 0 0\n", {F::unclosed_parenthesis}, false},
+      {"label too long", "PM7", "C(" + std::string(39, 'x') + ") 0 0 0\n", {F::label_too_long}, false},
+      {"label length not 27", "PM7", label27 + "H(short) 1 0 0\n", {F::label_length_not_27}, true},
+      {"illegal atomic number", "PM7", "C 0 0 0\n108 1 0 0\n", {F::illegal_atomic_number}, false},
+      {"unrecognized element", "PM7", "C 0 0 0\nQ 1 0 0\n", {F::unrecognized_element}, false},
+      {"flag letters", "PM7", "C 1 A 2 B 3 C\nC 1.5 A 2 B 3 C\n", {F::flag_letters}, false},
+      // A record line first takes the element of the line before it: none.
+      {"atomic number 0", "PM7", "SOURCE 1.0 1 2.0 1 3.0 1\n", {F::atomic_number_not_positive}, false},
+      {"translation vector not last",
+       "PM7",
+       "C 0 0 0\nTv 1 0 0\nH 2 2 2\n",
+       {F::translation_vector_not_last},
+       false},
+      {"ill-defined atom",
+       "PM7",
+       "O\nH 0.96 1 0.0 0 0.0 0 1 0 0\nH 1.0 1 120 1 0.0 0 2\n",
+       {F::ill_defined_atom},
+       true},
+      {"no atoms", "PM7", "", {F::no_atoms}, false},
+      // Reported by both conversions, recorded once.
+      {"coincident atoms", "PM7", coincident, {F::coincident_atoms}, false},
+      {"symmetry function not allowed",
+       "PM7 SYM",
+       water + "\n2 18 3\n",
+       {F::symmetry_function_not_allowed},
+       false},
+      // The completion stops silently at the translation vector; the page's conversion then
+      // finds the coincident atoms.
+      {"two faults in the order found",
+       "PM7",
+       "C 0 0 0\nC 0 0 0\nTv 1 0 0\nH 1.0 1 90 1 0 1 1 2 3\n",
+       {F::translation_vector_not_last, F::coincident_atoms},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    Site::Output out = site.list(c.keywords + "\ntitle\ntitle\n" + c.geometry);
+    EXPECT_EQ(out.faults, c.faults);
+    EXPECT_EQ(out.run_ended, c.run_ended);
   }
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
-  std::ostringstream out;
-  write_coordinate_file(geometry, 5, out);
-  EXPECT_EQ(out.str(),
-            "    5\n"
-            " \n"
-            " C     0.00000     0.00000     0.00000\n"
-            " H     1.09000     0.00000     0.00000\n"
-            " H    -0.36333     1.02766     0.00000\n"
-            " H    -0.36333    -0.51383     0.88998\n"
-            " H    -0.36333    -0.51383    -0.88998\n");
-}
-
-TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
-  // Atoms C, dummy, Mi (98), Cb (102), H, Tv; the conversion has moved the positions of the
-  // five atoms that are not dummy atoms to columns 1 to 5. The listing lowered atom_count to
-  // real_atom_count (" 0SCF" with " COORD"), which must not cut the symbol list.
-  Geometry geometry(10);
-  const int elements[] = {6, 99, 98, 102, 1, 107};
-  for (int a = 1; a <= 6; ++a) {
-    geometry.atomic_numbers[static_cast<std::size_t>(a)] = elements[a - 1];
-    geometry.cartesian_coords[static_cast<std::size_t>(a)] = {a * 1.0, -a * 0.5, 0.25};
-  }
-  geometry.cartesian_coords[5] = {12345678.0, 0.0, -0.000001};
-  geometry.atom_count = 5;
-  geometry.real_atom_count = 5;
-  std::ostringstream out;
-  write_coordinate_file(geometry, 6, out);
-  EXPECT_EQ(out.str(),
-            "    5\n"
-            " \n"
-            " C     1.00000    -0.50000     0.25000\n"
-            "Mi     2.00000    -1.00000     0.25000\n"
-            "Cb     3.00000    -1.50000     0.25000\n"
-            " H     4.00000    -2.00000     0.25000\n"
-            "Tv************     0.00000    -0.00000\n");
-  EXPECT_EQ(geometry.real_atomic_numbers[5], 107);
 }
 
 }  // namespace

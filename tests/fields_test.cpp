@@ -58,5 +58,18 @@ TEST(Fields, NonFiniteValuesAreAsterisks) {
   EXPECT_EQ(to_string(fixed_field(std::nan(""), 6, 2)), "******");
 }
 
+TEST(Fields, NumberWidthGrowsWithTheDecimalLengthOfTheNumber) {
+  struct Case {
+    double x;
+    int width;
+  } cases[] = {
+      {0, 1}, {2, 1}, {3, 2}, {30, 2}, {31, 3}, {315, 3}, {316, 4}, {3161, 4}, {3162, 5}, {31621, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(number_width(c.x), c.width);
+  }
+}
+
 }  // namespace
 }  // namespace molsite

@@ -1,4 +1,5 @@
-// Tests of the geometry store's sizes and of the element table in its printing and reading forms.
+// Tests of the geometry store (its columns, counts and ranges) and of the element table in its
+// printing and reading forms.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -6,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
@@ -15,16 +17,15 @@ namespace {
 
 TEST(GeometryStore, HoldsAThousandAtomsAndThreeThousandCoordinates) {
   Geometry g;
-  EXPECT_EQ(g.atom_capacity, 1000);
-  EXPECT_EQ(g.atom_count, 1000);  // until the first molecule is read
-  // Entry 0 is unused: atom i is entry i, relation k is entry k.
-  for (std::size_t size : {g.atomic_numbers.size(), g.input_coords.size(), g.cartesian_coords.size(),
-                           g.NA.size(), g.NB.size(), g.NC.size(), g.atom_labels.size(), g.atom_masses.size(),
-                           g.real_atomic_numbers.size(), g.opt_flags.size()})
-    EXPECT_EQ(size, 1001u);
-  for (std::size_t size : {g.opt_coord_list.size(), g.sym_reference_atoms.size(), g.sym_functions.size(),
-                           g.sym_dependent_atoms.size(), g.sym_multipliers.size()})
-    EXPECT_EQ(size, 3001u);
+  EXPECT_EQ(g.atom_capacity(), 1000);
+  EXPECT_EQ(g.coordinate_capacity(), 3000);
+  EXPECT_EQ(g.atom_count(), 1000);  // until the first molecule is read
+  for (int size : {g.atomic_numbers.size(), g.input_coords.size(), g.cartesian_coords.size(), g.NA.size(),
+                   g.NB.size(), g.NC.size(), g.atom_labels.size(), g.atom_masses.size(), g.opt_flags.size()})
+    EXPECT_EQ(size, 1000);
+  for (int size : {g.opt_coord_list.size(), g.sym_reference_atoms.size(), g.sym_functions.size(),
+                   g.sym_dependent_atoms.size(), g.sym_multipliers.size()})
+    EXPECT_EQ(size, 3000);
   for (const std::string& label : g.atom_labels)
     EXPECT_EQ(label, std::string(27, ' '));
 }
@@ -33,12 +34,66 @@ TEST(GeometryStore, CapacityBelowOneGivesNoAtomEntries) {
   for (int capacity : {0, -5}) {
     SCOPED_TRACE(capacity);
     Geometry g(capacity);
-    EXPECT_EQ(g.atom_capacity, 0);
-    EXPECT_EQ(g.atom_count, 0);
-    EXPECT_EQ(g.atomic_numbers.size(), 1u);
-    EXPECT_EQ(g.sym_functions.size(), 1u);
+    EXPECT_EQ(g.atom_capacity(), 0);
+    EXPECT_EQ(g.atom_count(), 0);
+    EXPECT_EQ(g.atomic_numbers.size(), 0);
+    EXPECT_EQ(g.sym_functions.size(), 0);
+    EXPECT_TRUE(g.atoms().empty());
   }
 }
+
+// The store keeps every count within its column, so that a range it hands out never leads
+// outside the store.
+TEST(GeometryStore, CountsStayWithinTheirColumnsAndGiveTheirRanges) {
+  Geometry g(4);
+  struct Case {
+    int requested;
+    int atoms;        // atom_count and real_atom_count: 0..4
+    int coordinates;  // opt_coord_count and sym_count: 0..12
+  } cases[] = {{-3, 0, 0}, {0, 0, 0}, {3, 3, 3}, {4, 4, 4}, {5, 4, 5}, {12, 4, 12}, {9999, 4, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested);
+    g.set_atom_count(c.requested);
+    g.set_real_atom_count(c.requested);
+    g.set_opt_coord_count(c.requested);
+    g.set_sym_count(c.requested);
+    EXPECT_EQ(g.atom_count(), c.atoms);
+    EXPECT_EQ(g.real_atom_count(), c.atoms);
+    EXPECT_EQ(g.opt_coord_count(), c.coordinates);
+    EXPECT_EQ(g.sym_count(), c.coordinates);
+    auto positions = [](Positions range) { return std::vector<int>(range.begin(), range.end()); };
+    std::vector<int> atoms, coordinates;
+    for (int k = 1; k <= c.atoms; ++k)
+      atoms.push_back(k);
+    for (int k = 1; k <= c.coordinates; ++k)
+      coordinates.push_back(k);
+    EXPECT_EQ(positions(g.atoms()), atoms);
+    EXPECT_EQ(positions(g.real_atoms()), atoms);
+    EXPECT_EQ(positions(g.opt_coords()), coordinates);
+    EXPECT_EQ(positions(g.sym_relations()), coordinates);
+  }
+}
+
+TEST(Column, EntryIBelongsToAtomI) {
+  Column<int> column(3, 7);
+  EXPECT_EQ(column.size(), 3);
+  column[1] = 1;
+  column[3] = 3;
+  EXPECT_EQ(std::vector<int>(column.begin(), column.end()), (std::vector<int>{1, 7, 3}));
+  EXPECT_EQ(Column<int>(-1, 0).size(), 0);
+}
+
+#ifndef NDEBUG
+// Debug builds (the sanitizer build among them) stop on an index outside 1..size.
+TEST(ColumnDeathTest, IndexOutsideTheColumnStopsADebugBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Column<int> column(3, 0);
+  EXPECT_DEATH(column[0] = 1, "");
+  EXPECT_DEATH(column[4] = 1, "");
+  const Column<int>& read_only = column;
+  EXPECT_DEATH(static_cast<void>(read_only[-1]), "");
+}
+#endif
 
 TEST(ElementTable, PseudoElementsInBothForms) {
   struct Row {

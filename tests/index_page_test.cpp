@@ -1,5 +1,5 @@
 // The index page's date line and its five-line molecule entries.
-#include "pages/index_page.hpp"
+#include "site/index_page.hpp"
 
 #include <gtest/gtest.h>
 

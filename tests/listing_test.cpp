@@ -15,14 +15,13 @@
 #include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
+#include "support/molecule_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
 namespace {
 
 using testing::split_lines;
-
-constexpr double degrees_per_radian = 57.29577951308232;
 
 struct Relation {
   int reference;
@@ -33,66 +32,55 @@ struct Relation {
 // One molecule in a small store, listed into string streams.
 class Listing : public ::testing::Test {
  protected:
-  Geometry g{20};
-  std::istringstream dataset;
-  std::ostringstream page;
-  std::ostringstream errors;
-  Workspace ws{g, dataset, page, errors, " ", ""};
+  testing::MoleculeFixture molecule{20};
+  Geometry& g = molecule.g;
+  Workspace& ws = molecule.ws;
+  std::ostringstream& page = molecule.listing;
+  std::ostringstream& errors = molecule.errors;
 
   Listing() { new_molecule(); }
 
-  void new_molecule() {
-    g.atom_count = 0;
-    g.real_atom_count = 0;
-  }
+  void new_molecule() { molecule.load({}); }
 
   // Appends an atom; coordinates in Å, angles in degrees (the store keeps radians).
   void atom(int element, double c1, double c2, double c3, int na = 0, int nb = 0, int nc = 0) {
-    int i = ++g.atom_count;
-    std::size_t k = static_cast<std::size_t>(i);
-    g.atomic_numbers.at(k) = element;
-    double factor = na > 0 ? 1.0 / degrees_per_radian : 1.0;
-    g.input_coords.at(k) = {c1, c2 * factor, c3 * factor};
-    g.NA.at(k) = na;
-    g.NB.at(k) = nb;
-    g.NC.at(k) = nc;
-    if (element != dummy_atom) {
-      ++g.real_atom_count;
-      g.atom_masses.at(static_cast<std::size_t>(g.real_atom_count)) = 0.0;
-    }
+    molecule.add({element, c1, c2, c3, na, nb, nc});
   }
 
-  void label(int i, std::string_view text) {
-    g.atom_labels[static_cast<std::size_t>(i)] = padded(text, label_width);
-  }
+  void label(int i, std::string_view text) { g.atom_labels[i] = padded(text, label_width); }
 
   void optimise(std::initializer_list<OptCoord> entries) {
-    g.opt_coord_count = 0;
+    g.set_opt_coord_count(static_cast<int>(entries.size()));
+    int k = 0;
     for (const OptCoord& e : entries)
-      g.opt_coord_list[static_cast<std::size_t>(++g.opt_coord_count)] = e;
+      g.opt_coord_list[++k] = e;
   }
 
   void relations(const std::vector<Relation>& list, const std::vector<double>& multipliers = {}) {
-    g.sym_count = 0;
+    g.set_sym_count(static_cast<int>(list.size()));
+    int k = 0;
     for (const Relation& r : list) {
-      std::size_t k = static_cast<std::size_t>(++g.sym_count);
+      ++k;
       g.sym_reference_atoms[k] = r.reference;
       g.sym_functions[k] = r.function;
       g.sym_dependent_atoms[k] = r.dependent;
     }
-    std::size_t m = 0;
+    int m = 0;
     for (double x : multipliers)
       g.sym_multipliers[++m] = x;
   }
 
+  // The listing as its callers write it: the lasting steps, then the listing itself.
   std::string dataset_form() {
     std::ostringstream out;
-    list_geometry(ws, ListingForm::dataset, out);
+    prepare_listing(g, ws.keywords);
+    list_geometry(g, ws.keywords, ListingForm::dataset, out);
     return out.str();
   }
 
   std::string table_form() {
-    list_geometry(ws, ListingForm::table, ws.listing);
+    prepare_listing(g, ws.keywords);
+    list_geometry(g, ws.keywords, ListingForm::table, ws.listing);
     return page.str();
   }
 };
@@ -300,7 +288,7 @@ TEST_F(Listing, CoordinateKeywordsChooseRadiansOrOnlyTheRealAtoms) {
     std::vector<std::string> lines = split_lines(dataset_form());
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.atoms_after) + 1);
     EXPECT_EQ(lines[3], c.row4);
-    EXPECT_EQ(g.atom_count, c.atoms_after);
+    EXPECT_EQ(g.atom_count(), c.atoms_after);
   }
 }
 
@@ -309,8 +297,8 @@ TEST_F(Listing, HydrogenMassesShowDeuteriumAndTritium) {
   for (int i = 0; i < 6; ++i)
     atom(1, 0.0, 0.0, 0.0);
   const double masses[] = {2.0145, 3.0155, 1.0, 2.0155, 3.0175, 0.0};
-  for (std::size_t k = 0; k < 6; ++k)
-    g.atom_masses[k + 1] = masses[k];
+  for (int k = 1; k <= 6; ++k)
+    g.atom_masses[k] = masses[k - 1];
   std::vector<std::string> symbols;
   for (const std::string& line : split_lines(dataset_form()))
     if (!line.empty()) symbols.push_back(line.substr(1, 2));
@@ -348,6 +336,40 @@ TEST_F(Listing, OverflowMarksInLabelsBecomeNines) {
     EXPECT_EQ(g.atom_labels[1], c.stored_after);
     if (c.label_length > 0) {
       EXPECT_EQ(row.substr(0, 32), std::string("  C(") + c.stored_after + ")");
+    }
+  }
+}
+
+// The steps run before each listing: the count drops to the real atoms first, so that only
+// the labels of the atoms still listed get their nines; running them again changes nothing.
+TEST_F(Listing, PreparingAListingLowersTheCountBeforeItShowsOverflowsAsNines) {
+  const std::string stars = "12345678901234**ABCDEF****Z";
+  const std::string nines = "1234567890123499ABCDEF9999Z";
+  struct Case {
+    const char* keywords;
+    int label_length;
+    int atoms_after;
+    std::vector<std::string> labels_after;
+  } cases[] = {
+      {" 0SCF COORD ", 27, 2, {nines, nines, stars}}, {" 0SCF VELO ", 27, 2, {nines, nines, stars}},
+      {" COORD ", 27, 3, {nines, nines, nines}},      {" 0SCF ", 27, 3, {nines, nines, nines}},
+      {" 0SCF COORD ", 0, 2, {stars, stars, stars}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keywords) + std::to_string(c.label_length));
+    new_molecule();
+    g.label_length = c.label_length;
+    atom(6, 0.0, 0.0, 0.0);
+    atom(dummy_atom, 1.0, 0.0, 0.0);
+    atom(1, 2.0, 0.0, 0.0);
+    for (int i = 1; i <= 3; ++i)
+      label(i, stars);
+    for (int round = 1; round <= 2; ++round) {
+      prepare_listing(g, c.keywords);
+      EXPECT_EQ(g.atom_count(), c.atoms_after);
+      EXPECT_EQ(g.real_atom_count(), 2);
+      EXPECT_EQ((std::vector<std::string>{g.atom_labels[1], g.atom_labels[2], g.atom_labels[3]}),
+                c.labels_after);
     }
   }
 }
@@ -432,31 +454,30 @@ TEST_F(Listing, SymmetryRelationsAreGroupedIntoLines) {
 
 TEST_F(Listing, WithoutSymmetryTheDataSetFormEndsWithOneEmptyLine) {
   atom(6, 0.0, 0.0, 0.0);
-  g.sym_count = 0;
+  g.set_sym_count(0);
   g.sym_reference_atoms[1] = 1;  // left from an earlier molecule
   EXPECT_EQ(dataset_form(), "  C     0.00000000 +0   0.00000000 +0   0.00000000 +0\n\n");
 }
 
-TEST_F(Listing, CorruptCountersAndElementsStayInsideTheStore) {
+TEST_F(Listing, CountsBeyondTheStoreAndElementsOutsideTheTableStayInside) {
   Geometry small(3);
-  Workspace w{small, dataset, page, errors, " ", ""};
   small.atomic_numbers[1] = 6;
   small.atomic_numbers[2] = 0;    // not printed
   small.atomic_numbers[3] = 150;  // outside the element table
-  small.atom_count = 50;
-  small.real_atom_count = 50;
-  small.opt_coord_count = 5000;
-  small.sym_count = -4;
+  small.set_atom_count(50);
+  small.set_real_atom_count(50);
+  small.set_opt_coord_count(5000);
+  small.set_sym_count(-4);
   std::ostringstream out;
-  list_geometry(w, ListingForm::dataset, out);
+  list_geometry(small, " ", ListingForm::dataset, out);
   EXPECT_EQ(out.str(), R"(  C     0.00000000 +0   0.00000000 +0   0.00000000 +0
  ??     0.00000000 +0   0.00000000 +0   0.00000000 +0
 
 )");
   small.atomic_numbers[3] = -5;
-  small.sym_count = 9999;  // 9 relations fit: all alike (zeros), so one line of 9
+  small.set_sym_count(9999);  // 9 relations fit: all alike (zeros), so one line of 9
   std::ostringstream again;
-  list_geometry(w, ListingForm::dataset, again);
+  list_geometry(small, " ", ListingForm::dataset, again);
   EXPECT_EQ(split_lines(again.str()).at(3), "   0  0    0    0    0    0    0    0    0    0    0");
   EXPECT_EQ(split_lines(again.str()).at(1).substr(0, 3), " ??");
 }

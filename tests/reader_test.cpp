@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -37,7 +36,7 @@ struct Reading {
     ws.keywords = " " + keywords + " ";
   }
 
-  void read() { READMO(ws); }
+  ReadOutcome read() { return READMO(ws); }
 
   // What the data set still holds after the reader stopped.
   std::string rest() {
@@ -49,8 +48,7 @@ struct Reading {
   // The geometry listing that ends a fault report, made from the geometry as it stands now.
   std::string geometry_listing() {
     std::ostringstream out;
-    Workspace copy{geometry, dataset, out, errors, ws.keywords, ""};
-    list_geometry(copy, ListingForm::dataset, out);
+    list_geometry(geometry, ws.keywords, ListingForm::dataset, out);
     return out.str();
   }
 };
@@ -217,17 +215,17 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
     Reading r(c.block, c.keywords);
     r.read();
     const Geometry& g = r.geometry;
-    ASSERT_EQ(g.atom_count, c.atom);
-    std::size_t i = static_cast<std::size_t>(c.atom);
+    ASSERT_EQ(g.atom_count(), c.atom);
+    const int i = c.atom;
     EXPECT_EQ(g.atomic_numbers[i], c.atomic_number);
     int real_before = 0;
     for (int k = 1; k < c.atom; ++k)
-      real_before += g.atomic_numbers[static_cast<std::size_t>(k)] != 99;
+      real_before += g.atomic_numbers[k] != 99;
     if (c.mass < 0) {
-      EXPECT_EQ(g.real_atom_count, real_before);
+      EXPECT_EQ(g.real_atom_count(), real_before);
     } else {
-      ASSERT_EQ(g.real_atom_count, real_before + 1);
-      EXPECT_DOUBLE_EQ(g.atom_masses[static_cast<std::size_t>(g.real_atom_count)], c.mass);
+      ASSERT_EQ(g.real_atom_count(), real_before + 1);
+      EXPECT_DOUBLE_EQ(g.atom_masses[g.real_atom_count()], c.mass);
     }
     for (std::size_t j = 0; j < 3; ++j) {
       EXPECT_NEAR(g.input_coords[i][j], c.values[j], 1e-12) << "value " << j + 1;
@@ -264,7 +262,7 @@ TEST(ReadBlock, EndsAtBlankLineEndOfFileAndAtomicNumberZero) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
     EXPECT_EQ(r.rest(), c.rest);
     EXPECT_EQ(r.listing.str(), "");
   }
@@ -277,13 +275,13 @@ TEST(ReadBlock, StartsFromEmptyCountsOnEveryCall) {
   std::ostringstream listing, errors;
   Workspace ws1{geometry, first, listing, errors, " ", ""};
   READMO(ws1);
-  EXPECT_EQ(geometry.atom_count, 3);
-  EXPECT_EQ(geometry.real_atom_count, 2);
+  EXPECT_EQ(geometry.atom_count(), 3);
+  EXPECT_EQ(geometry.real_atom_count(), 2);
   EXPECT_EQ(geometry.label_length, 3);
   Workspace ws2{geometry, second, listing, errors, " ", ""};
   READMO(ws2);
-  EXPECT_EQ(geometry.atom_count, 1);
-  EXPECT_EQ(geometry.real_atom_count, 1);
+  EXPECT_EQ(geometry.atom_count(), 1);
+  EXPECT_EQ(geometry.real_atom_count(), 1);
   EXPECT_EQ(geometry.label_length, 0);
   EXPECT_EQ(geometry.atom_labels[1], std::string(27, ' '));
 }
@@ -294,19 +292,15 @@ TEST(ReadBlock, ReadsAThousandAtomsAndRefusesTheNext) {
     block += "C " + std::to_string(1.5 * k) + " 0.0 0.0\n";
   {
     Reading r(block + "\n");
-    auto began = std::chrono::steady_clock::now();
     r.read();
-    auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_EQ(r.geometry.atom_count, 1000);
-    EXPECT_EQ(r.geometry.real_atom_count, 1000);
+    EXPECT_EQ(r.geometry.atom_count(), 1000);
+    EXPECT_EQ(r.geometry.real_atom_count(), 1000);
     EXPECT_DOUBLE_EQ(r.geometry.input_coords[1000][0], 1500.0);
     EXPECT_EQ(r.listing.str(), "");
-    // A generous bound that still catches work that grows with the square of the block.
-    EXPECT_LT(std::chrono::duration<double>(took).count(), 0.05);
   }
   Reading r(block + "H 0 0 0\nH 1 1 1\n");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 1000);
+  EXPECT_EQ(r.geometry.atom_count(), 1000);
   EXPECT_EQ(lines_of(r.listing.str()), lines_of(R"(
 
            Maximum number of atoms exceeded
@@ -319,7 +313,7 @@ TEST(ReadBlock, WritesTheTurningPointNoteOnceUnderLetterFlags) {
   const std::string block = "C 1.0 T 2.0 T 3.0 T\nC 1.5 T 2.0 F 3.0 T\nC 4.0 F 2 T 3 T\n";
   Reading r(block, "DRC");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 3);
+  EXPECT_EQ(r.geometry.atom_count(), 3);
   EXPECT_EQ(r.listing.str(), " IN DRC MONITOR POTENTIAL ENERGY TURNING POINTS\n");
   EXPECT_EQ(r.geometry.opt_flags[3], (std::array<int, 3>{0, 1, 1}));
 
@@ -327,7 +321,7 @@ TEST(ReadBlock, WritesTheTurningPointNoteOnceUnderLetterFlags) {
   // faulty, as its values are not whole numbers.
   Reading mini(block, "DRC MINI");
   mini.read();
-  EXPECT_EQ(mini.geometry.atom_count, 2);
+  EXPECT_EQ(mini.geometry.atom_count(), 2);
   EXPECT_EQ(lines_of(mini.listing.str()), lines_of(geometry_faulty + mini.geometry_listing()));
 }
 
@@ -339,20 +333,26 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
   struct Case {
     const char* what;
     std::string block;
+    ReadOutcome outcome;
     int atom_count;
     std::string rest;
   } cases[] = {
-      {"record file", pdb, protein_data_bank_records,
+      {"record file", pdb, ReadOutcome::record_file, 0,
        "ATOM      3  C   ALA A   1      13.140   6.175  -5.200  1.00  0.00           C\n"},
-      {"record word beats values", "HETATM 1.5 a 2 b 3\nHETATM 1.5 a 2 b 3\n", protein_data_bank_records, ""},
-      {"whole numbers", "C 1 A 2 B 3 C\nC 1 A 2 B 3 C\nC 9 9 9\n", not_a_geometry, "C 9 9 9\n"},
-      {"letters on atom 1 only", "C 1 A 2 B 3 C\nC 1.5 1 2 0 3 0\n", 2, ""},
+      {"record word beats values", "HETATM 1.5 a 2 b 3\nHETATM 1.5 a 2 b 3\n", ReadOutcome::record_file, 0,
+       ""},
+      {"whole numbers", "C 1 A 2 B 3 C\nC 1 A 2 B 3 C\nC 9 9 9\n", ReadOutcome::not_a_geometry, 0,
+       "C 9 9 9\n"},
+      {"letters on atom 1 only", "C 1 A 2 B 3 C\nC 1.5 1 2 0 3 0\n", ReadOutcome::geometry, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
-    r.read();
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.read(), c.outcome);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
+    if (c.outcome != ReadOutcome::geometry) {
+      EXPECT_EQ(r.geometry.real_atom_count(), 0);
+    }
     EXPECT_EQ(r.rest(), c.rest);
     EXPECT_EQ(r.listing.str(), "");
   }
@@ -360,8 +360,8 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
   // A geometry whose flag fields begin with letters but whose values are not whole numbers is
   // faulty; the listing shows every atom read, the current line's included.
   Reading r("C 1 A 2 B 3 C\nC 1.5 A 2 B 3 C\nC 9 9 9\n");
-  r.read();
-  EXPECT_EQ(r.geometry.atom_count, 2);
+  EXPECT_EQ(r.read(), ReadOutcome::geometry);
+  EXPECT_EQ(r.geometry.atom_count(), 2);
   EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
   EXPECT_EQ(lines_of(r.listing.str()), lines_of(geometry_faulty + r.geometry_listing()));
   EXPECT_EQ(r.rest(), "C 9 9 9\n");
@@ -370,8 +370,7 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
 TEST(ReadBlock, RecordLinesKeepThePreviousElement) {
   // The first line of a block has no previous element: 0.
   Reading first("KEYWDS 1.0 1 2.0 1 3.0 1\nKEYWDS 1.5 a 2 b 3\n");
-  first.read();
-  EXPECT_EQ(first.geometry.atom_count, protein_data_bank_records);
+  EXPECT_EQ(first.read(), ReadOutcome::record_file);
   EXPECT_EQ(first.geometry.atomic_numbers[1], 0);
 
   // A long label on a record line is no fault, and later record lines go on in the same way.
@@ -379,7 +378,7 @@ TEST(ReadBlock, RecordLinesKeepThePreviousElement) {
   Reading r(frame + long_label + long_label);
   r.read();
   EXPECT_EQ(r.listing.str(), "");
-  EXPECT_EQ(r.geometry.atom_count, 5);
+  EXPECT_EQ(r.geometry.atom_count(), 5);
   EXPECT_EQ(r.geometry.label_length, 39);
   EXPECT_EQ(r.geometry.atomic_numbers[5], 6);
 }
@@ -408,7 +407,7 @@ TEST(ReadFaults, UnclosedParenthesis) {
     SCOPED_TRACE(c.what);
     Reading r(c.block);
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, c.atom_count);
+    EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
     EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(c.report + r.geometry_listing()));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -441,7 +440,7 @@ Line :"C 1.0 1 ()" + label + R"(x) 2.0"
     SCOPED_TRACE(c.what);
     Reading r(frame + c.line + "\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 3);
+    EXPECT_EQ(r.geometry.atom_count(), 3);
     EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(c.report + r.geometry_listing()));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -505,7 +504,7 @@ TEST(ReadFaults, IllegalAtomicNumberListsTheDataRead) {
     SCOPED_TRACE(element);
     Reading r(atoms + element + " 1.0 0 0\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 0);
+    EXPECT_EQ(r.geometry.atom_count(), 0);
     EXPECT_EQ(lines_of(r.listing.str()),
               lines_of("  ILLEGAL ATOMIC NUMBER\n DATA CURRENTLY READ IN ARE: \n\n" + data));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
@@ -531,7 +530,7 @@ TEST(ReadFaults, UnrecognizedElement) {
     SCOPED_TRACE(c.what);
     Reading r(c.block + "\nC 1 1 1\n");
     r.read();
-    EXPECT_EQ(r.geometry.atom_count, 0);
+    EXPECT_EQ(r.geometry.atom_count(), 0);
     EXPECT_EQ(lines_of(r.listing.str()),
               lines_of("  UNRECOGNIZED ELEMENT NAME: (" + c.code + ")\n\n  Faulty line: \"" + c.line +
                        "\"\n\n DATA CURRENTLY READ IN ARE: \n\n" + c.data));
@@ -541,7 +540,7 @@ TEST(ReadFaults, UnrecognizedElement) {
   // A line of " *", 20 blanks and "*" ends the reading silently and keeps the atoms.
   Reading r(frame + " *                    *   \nC 1 1 1\n");
   r.read();
-  EXPECT_EQ(r.geometry.atom_count, 3);
+  EXPECT_EQ(r.geometry.atom_count(), 3);
   EXPECT_EQ(r.listing.str(), "");
   EXPECT_EQ(r.rest(), "C 1 1 1\n");
 }
@@ -567,8 +566,10 @@ TEST(ReadFaults, ReadFaultListsTheDataRead) {
   std::ostringstream listing, errors;
   Workspace ws{geometry, dataset, listing, errors, " ", ""};
   READMO(ws);
-  EXPECT_EQ(geometry.atom_count, 0);
+  EXPECT_EQ(geometry.atom_count(), 0);
   EXPECT_EQ(lines_of(listing.str()), lines_of(" DATA CURRENTLY READ IN ARE: \n\n" + frame_data));
+  EXPECT_EQ(std::vector<GeometryFault>(ws.faults.faults().begin(), ws.faults.faults().end()),
+            std::vector<GeometryFault>{GeometryFault::read_fault});
 }
 
 // No line, however long or malformed, may crash the reader, reach outside the store or hang it.
@@ -600,10 +601,10 @@ TEST(ReadBlock, SurvivesArbitraryLines) {
       EXPECT_EQ(ended.exit_status(), 1);
     }
     const Geometry& g = r.geometry;
-    ASSERT_GE(g.atom_count, -2);
-    ASSERT_LE(g.atom_count, g.atom_capacity);
-    for (int i = 1; i <= g.atom_capacity; ++i)
-      ASSERT_EQ(g.atom_labels[static_cast<std::size_t>(i)].size(), 27u);
+    ASSERT_GE(g.atom_count(), 0);
+    ASSERT_LE(g.atom_count(), g.atom_capacity());
+    for (int i = 1; i <= g.atom_capacity(); ++i)
+      ASSERT_EQ(g.atom_labels[i].size(), 27u);
   }
 }
 

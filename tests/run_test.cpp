@@ -6,27 +6,25 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/run_ended.hpp"
 #include "install_paths.hpp"
-#include "pages/run.hpp"
+#include "site/run.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_names;
+using testing::is_date_line;
 using testing::read_lines;
 using testing::run_molsite;
 using testing::RunResult;
 using testing::TempSite;
-
-const std::regex date_line(
-    R"( Date:(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123]\d [0-2]\d:[0-5]\d:[0-5]\d \d{4})");
 
 // Compares a written page with its expected lines; the date line (third) by its form only.
 void expect_index(const std::vector<std::string>& got, const std::vector<std::string>& want) {
@@ -34,20 +32,10 @@ void expect_index(const std::vector<std::string>& got, const std::vector<std::st
   for (std::size_t k = 0; k < got.size(); ++k) {
     SCOPED_TRACE("line " + std::to_string(k + 1));
     if (k == 2)
-      EXPECT_TRUE(std::regex_match(got[k], date_line)) << got[k];
+      EXPECT_TRUE(is_date_line(got[k])) << got[k];
     else
       EXPECT_EQ(got[k], want[k]);
   }
-}
-
-std::vector<std::string> files_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 constexpr const char* small_list = R"(<HTML><HEAD><TITLE>Gas phase</TITLE></HEAD>   
@@ -97,8 +85,8 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
                    "</TABLE></LEFT>",
                    "  <HTML><BODY>",
                });
-  EXPECT_EQ(files_in(site.pages()), (std::vector<std::string>{"(Cu(NH3)4)2plus_jmol.html", "Water.xyz",
-                                                              "Water_jmol.html", "_Cu_NH3_4_2plus.xyz"}));
+  EXPECT_EQ(file_names(site.pages()), (std::vector<std::string>{"(Cu(NH3)4)2plus_jmol.html", "Water.xyz",
+                                                                "Water_jmol.html", "_Cu_NH3_4_2plus.xyz"}));
 }
 
 TEST(Run, TransitionListKeepsTransitionStates) {
@@ -139,7 +127,7 @@ TEST(Run, RowsOfAHundredMolecules) {
                           "Species 100", R"(<a name="M100plus"></a><BR>)", ""}));
   EXPECT_EQ(index[504], "</TABLE></LEFT>");
   EXPECT_EQ(index[505], "  <HTML><BODY>");
-  EXPECT_EQ(files_in(site.pages()).size(), 200u);
+  EXPECT_EQ(file_names(site.pages()).size(), 200u);
 }
 
 std::string numbered_lines(int count) {
@@ -199,7 +187,7 @@ TEST(Run, StartUpAndControlFileFaults) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_status, c.exit_status);
     EXPECT_TRUE(fs::is_directory(site.pages()));
-    EXPECT_TRUE(files_in(site.pages()).empty());
+    EXPECT_TRUE(file_names(site.pages()).empty());
     fs::path index = site.html() / "list.html";
     if (c.index_lines < 0) {
       EXPECT_FALSE(fs::exists(index));
@@ -207,7 +195,7 @@ TEST(Run, StartUpAndControlFileFaults) {
     }
     std::vector<std::string> lines = read_lines(index);
     ASSERT_EQ(static_cast<int>(lines.size()), c.index_lines);
-    EXPECT_TRUE(std::regex_match(lines[2], date_line));
+    EXPECT_TRUE(is_date_line(lines[2])) << lines[2];
     EXPECT_EQ(lines.back() == "  <HTML><BODY>", c.closed);
   }
 }
@@ -274,7 +262,7 @@ TEST(Run, SeparatorsInNamesKeepPagesInTheOutputFolder) {
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(files_in(site.pages()), (std::vector<std::string>{".._up_x.xyz", ".._up_x_jmol.html"}));
+  EXPECT_EQ(file_names(site.pages()), (std::vector<std::string>{".._up_x.xyz", ".._up_x_jmol.html"}));
   EXPECT_EQ(read_lines(site.html() / "list.html")[5],
             R"(<a href="./data_molecules/.._up_x_jmol.html"> (JSmol)</a> &nbsp; &nbsp;)");
 }

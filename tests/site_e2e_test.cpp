@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,8 @@ namespace molsite {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_names;
+using testing::is_date_line;
 using testing::read_lines;
 using testing::run_molsite;
 using testing::split_lines;
@@ -54,32 +55,6 @@ void expect_same_lines(const fs::path& expected_file, const fs::path& actual_fil
   EXPECT_EQ(actual.size(), expected.size());
 }
 
-// " Date:" and the local time as "Tue Dec 15 21:20:00 2026" (day of the month right-aligned).
-bool is_date_line(const std::string& line) {
-  const std::string head = " Date:";
-  if (line.size() != head.size() + 24 || line.compare(0, head.size(), head) != 0) return false;
-  std::string date = line.substr(head.size());
-  const std::string weekdays = "Mon Tue Wed Thu Fri Sat Sun ";
-  const std::string months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec ";
-  if (weekdays.find(date.substr(0, 4)) % 4 != 0 || months.find(date.substr(4, 4)) % 4 != 0) return false;
-  auto digit = [&](std::size_t k) { return date[k] >= '0' && date[k] <= '9'; };
-  const std::string shape = "........?d dd:dd:dd dddd";  // d: a digit; ?: a digit or a blank
-  for (std::size_t k = 8; k < shape.size(); ++k) {
-    bool fits = shape[k] == 'd'   ? digit(k)
-                : shape[k] == '?' ? digit(k) || date[k] == ' '
-                                  : date[k] == shape[k];
-    if (!fits) return false;
-  }
-  return true;
-}
-
-std::set<std::string> file_names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
   TempSite site;
   testing::RunResult run = run_fixture_site(site);
@@ -97,7 +72,7 @@ TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
   EXPECT_TRUE(is_date_line(index[2])) << index[2];
   expect_same_lines(expected / "fixtures.html", site.html() / "fixtures.html", 3);
 
-  std::set<std::string> expected_files = file_names(expected / "data_molecules");
+  std::vector<std::string> expected_files = file_names(expected / "data_molecules");
   EXPECT_EQ(file_names(site.pages()), expected_files);
   for (const std::string& name : expected_files)
     expect_same_lines(expected / "data_molecules" / name, site.pages() / name);

@@ -27,10 +27,10 @@ struct Result {
 // the others by Cartesian coordinates.
 Result read_block(const std::string& block, int atoms = 10, int capacity = 40) {
   Geometry g(capacity);
-  g.atom_count = atoms;
-  for (std::size_t i = 1; i < g.NA.size(); ++i)
+  g.set_atom_count(atoms);
+  for (int i = 1; i <= g.atom_capacity(); ++i)
     g.NA[i] = i >= 2 && i <= 5 ? 1 : 0;
-  g.sym_count = 99;
+  g.set_sym_count(99);
   std::istringstream dataset(block);
   std::ostringstream listing, errors;
   Workspace ws{g, dataset, listing, errors, " SYM ", {}};
@@ -38,10 +38,9 @@ Result read_block(const std::string& block, int atoms = 10, int capacity = 40) {
 
   Result r;
   int function_19 = 0;
-  for (std::size_t k = 1; k <= static_cast<std::size_t>(g.sym_count); ++k) {
+  for (int k : g.sym_relations()) {
     r.relations.emplace_back(g.sym_reference_atoms[k], g.sym_functions[k], g.sym_dependent_atoms[k]);
-    if (g.sym_functions[k] == 19)
-      r.multipliers.push_back(g.sym_multipliers[static_cast<std::size_t>(++function_19)]);
+    if (g.sym_functions[k] == 19) r.multipliers.push_back(g.sym_multipliers[++function_19]);
   }
   r.listing = listing.str();
   std::ostringstream rest;
@@ -144,13 +143,13 @@ TEST(ReadSymmetryData, MultipleOfTheReferenceBondLength) {
 
   // Multiples are numbered among the function-19 relations only.
   Geometry g(40);
-  g.atom_count = 10;
+  g.set_atom_count(10);
   g.NA[2] = 1;
   std::istringstream dataset("2 1 5\n2 19 1.1 4\n2 3 6\n2 19 1.5 7\n");
   std::ostringstream listing, errors;
   Workspace ws{g, dataset, listing, errors, " SYM ", {}};
   read_symmetry_data(ws);
-  ASSERT_EQ(g.sym_count, 4);
+  ASSERT_EQ(g.sym_count(), 4);
   EXPECT_EQ(g.sym_multipliers[1], 1.1);
   EXPECT_EQ(g.sym_multipliers[2], 1.5);
 }
@@ -189,13 +188,13 @@ TEST(ReadSymmetryData, HostileLinesNeitherCrashNorStoreUnknownRelations) {
       block += '\n';
     }
     Geometry g(4);
-    g.atom_count = 4;
+    g.set_atom_count(4);
     std::istringstream dataset(block);
     std::ostringstream listing, errors;
     Workspace ws{g, dataset, listing, errors, " SYM ", {}};
     read_symmetry_data(ws);
-    ASSERT_LE(g.sym_count, 12);
-    for (std::size_t k = 1; k <= static_cast<std::size_t>(g.sym_count); ++k) {
+    ASSERT_LE(g.sym_count(), 12);
+    for (int k : g.sym_relations()) {
       ASSERT_GE(g.sym_reference_atoms[k], 1);
       ASSERT_LE(g.sym_reference_atoms[k], 4);
       ASSERT_GE(g.sym_functions[k], 1);

@@ -1,8 +1,11 @@
+// Tests of reading numbers from data-set text and of their nearest integers.
 #include "dataset/text_utils.hpp"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace molsite {
@@ -50,38 +53,29 @@ TEST(ReadNumber, FindsAndReadsTheFirstNumber) {
   }
 }
 
-TEST(UpperCaseLine, ConvertsTheCountedPartAndRestoresTheExternalValue) {
+TEST(NearestInt, RoundsHalvesAwayFromZeroAndStaysInsideTheIntegerRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
-    const char* text;
-    int count;
-    const char* expected;
+    double x;
+    int expected;
   } cases[] = {
-      {"external=MyFile.dat other", 25, "EXTERNAL=MyFile.dat OTHER"},
-      {"pm7 charge=1", 12, "PM7 CHARGE=1"},
-      {"a\tb\tc", 3, "A B\tc"},                          // a tab after the count stays a tab
-      {"abc def", 3, "ABC def"},                         // letters after the count stay lower case
-      {"x external=MyFile", 17, "X EXTERNAL=MYFILE"},    // no blank after the value: not restored
-      {"pm7 external=My\tx", 18, "PM7 EXTERNAL=My\tX"},  // the tab ends the value and is restored
-      {"abc", 0, "abc"},
-      {"abc", -3, "abc"},
-      {"abc", 99, "ABC"},
-      {"zé", 3, "Zé"},
-      {"external=A b external=C d", 25, "EXTERNAL=A B EXTERNAL=C D"},
+      {2.5, 3},
+      {-2.5, -3},
+      {2.4999, 2},
+      {-0.4, 0},
+      {0.0, 0},
+      {1e300, INT_MAX},
+      {-1e300, INT_MIN},
+      {inf, INT_MAX},
+      {-inf, INT_MIN},
+      {nan, 0},
+      {2147483647.4, INT_MAX},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = c.text;
-    upper_case_line(text, c.count);
-    EXPECT_EQ(text, c.expected);
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(nearest_int(c.x), c.expected);
   }
-}
-
-TEST(UpperCaseLine, ExternalBeyondTheCountIsStillFound) {
-  // The search covers the whole text: a value after the count keeps its case anyway, and the
-  // restored range ends at the first blank.
-  std::string text = "pm7 EXTERNAL=Ab cd";
-  upper_case_line(text, 3);
-  EXPECT_EQ(text, "PM7 EXTERNAL=Ab cd");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Tests of the viewer page writer: a whole page of a small list line by line, the links around
 // the list's ends, the neighbour table's numbering and width, the source notes, the notes file
 // and the references.
-#include "pages/viewer_page.hpp"
+#include "site/viewer_page.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // its field with w asterisks.
 #pragma once
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -41,5 +42,12 @@ std::ostream& operator<<(std::ostream& out, FixedField field);
 /// The field's text as a string (for tests and messages; writers stream the field directly).
 std::string to_string(IntField field);
 std::string to_string(FixedField field);
+
+/// Width of the field in which some fault reports write an integer x: 1 plus the nearest
+/// integer to log10(x + 1.1), computed in single precision (1 for 0..2, 2 for 3..30, ...).
+inline int number_width(double x) {
+  float v = std::log10(static_cast<float>(x) + 1.1f);
+  return 1 + static_cast<int>(std::lround(v));
+}
 
 }  // namespace molsite

@@ -12,7 +12,6 @@
 #include "common/run_ended.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
-#include "dataset/geometry_faults.hpp"
 #include "geometry/conversion.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
@@ -20,17 +19,11 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view ten_blanks = "          ";
-
-std::size_t at(int i) {
-  return static_cast<std::size_t>(i);
-}
-
 // Atom 1 has no bond, atom 2 no angle and atoms 1 to 3 no dihedral to refer to.
 void clear_first_connectivity(Geometry& g) {
-  auto clear = [&g](std::vector<int>& column, int last) {
-    for (int i = 1; i <= last && i <= g.atom_capacity; ++i)
-      column[at(i)] = 0;
+  auto clear = [&g](Column<int>& column, int last) {
+    for (int i = 1; i <= last && i <= g.atom_capacity(); ++i)
+      column[i] = 0;
   };
   clear(g.NA, 1);
   clear(g.NB, 2);
@@ -39,37 +32,39 @@ void clear_first_connectivity(Geometry& g) {
 
 // An element number of 0 or less at atom k: the geometry is cut before that atom.
 void report_bad_atomic_number(Workspace& ws, int k) {
+  ws.faults.add(GeometryFault::atomic_number_not_positive);
   Geometry& g = ws.geometry;
-  ws.listing << " ATOMIC NUMBER OF " << int_field(g.atomic_numbers[at(k)], 3) << " ?\n";
+  ws.listing << " ATOMIC NUMBER OF " << int_field(g.atomic_numbers[k], 3) << " ?\n";
   int kept = k - 1;
   // The atoms after the cut are gone, so the count of atoms that are not dummy atoms must not
   // include them either (the coordinate file is written with that count).
   int real = 0;
   for (int i = 1; i <= kept; ++i)
-    if (g.atomic_numbers[at(i)] != dummy_atom) ++real;
-  g.atom_count = kept;
-  g.real_atom_count = real;
+    if (g.atomic_numbers[i] != dummy_atom) ++real;
+  g.set_atom_count(kept);
+  g.set_real_atom_count(real);
   if (k == 1) {
     ws.listing << " THIS WAS THE FIRST ATOM\n";
     return;
   }
   ws.listing << "    GEOMETRY UP TO, BUT NOT INCLUDING, THE FAULTY ATOM\n";
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(g, ws.keywords);
+  list_geometry(g, ws.keywords, ListingForm::dataset, ws.listing);
 }
 
 // Whether reference `ref` of atom k is an atom of the molecule that is given by internal
 // coordinates and does not come before atom k, so that atom k cannot be placed from it.
 bool is_later_internal(const Geometry& g, int k, int ref) {
-  return ref >= k && ref <= g.atom_count && g.NA[at(ref)] != 0;
+  return ref >= k && ref <= g.atom_count() && g.NA[ref] != 0;
 }
 
 bool is_outside(const Geometry& g, int ref) {
-  return ref < 0 || ref > g.atom_count;
+  return ref < 0 || ref > g.atom_count();
 }
 
 // Whether atom k (2 or later, NA not 0) cannot be placed from its connectivity.
 bool is_ill_defined(const Geometry& g, int k) {
-  int na = g.NA[at(k)], nb = g.NB[at(k)], nc = g.NC[at(k)];
+  int na = g.NA[k], nb = g.NB[k], nc = g.NC[k];
   if (na == nb) return true;
   if (k >= 3 && (na == nc || nb == nc)) return true;
   if (k >= 4 && (nb == 0 || nc == 0)) return true;
@@ -97,23 +92,25 @@ int report_width(int k, int na, int nb, int nc) {
 // Atom k cannot be placed: report it on the listing and on standard error, list the geometry
 // as read and end the run.
 [[noreturn]] void report_ill_defined_atom(Workspace& ws, int k) {
+  ws.faults.add(GeometryFault::ill_defined_atom);
   Geometry& g = ws.geometry;
-  int na = g.NA[at(k)], nb = g.NB[at(k)], nc = g.NC[at(k)];
+  int na = g.NA[k], nb = g.NB[k], nc = g.NC[k];
   int w = report_width(k, na, nb, nc);
   std::ostream& out = ws.listing;
-  out << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+  out << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << '\n'
-      << ten_blanks << " Connectivity of atom " << int_field(k, w) << ": NA=" << int_field(na, w)
+      << blanks(10) << " Connectivity of atom " << int_field(k, w) << ": NA=" << int_field(na, w)
       << ", NB=" << int_field(nb, w) << ", NC=" << int_field(nc, w) << '\n';
-  auto later_internal = [&g, k](int ref) { return ref > k && ref <= g.atom_count && g.NA[at(ref)] != 0; };
-  if (later_internal(na)) out << '\n' << ten_blanks << " NA is defined using internal coordinates\n";
-  if (later_internal(nb)) out << '\n' << ten_blanks << " NB is defined using internal coordinates\n";
-  if (later_internal(nc)) out << '\n' << ten_blanks << " NC is defined using internal coordinates\n";
+  auto later_internal = [&g, k](int ref) { return ref > k && ref <= g.atom_count() && g.NA[ref] != 0; };
+  if (later_internal(na)) out << '\n' << blanks(10) << " NA is defined using internal coordinates\n";
+  if (later_internal(nb)) out << '\n' << blanks(10) << " NB is defined using internal coordinates\n";
+  if (later_internal(nc)) out << '\n' << blanks(10) << " NC is defined using internal coordinates\n";
   out << '\n'
-      << ten_blanks << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
-  ws.errors << "\n\n" << ten_blanks << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
+      << blanks(10) << "For more information, see: " << manual_address << "geometry_specification.html\n\n";
+  ws.errors << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << "\n  GEOMETRY READ IN\n\n";
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(g, ws.keywords);
+  list_geometry(g, ws.keywords, ListingForm::dataset, ws.listing);
   out.flush();
   ws.errors.flush();
   throw RunEnded(1, "ill-defined atom");
@@ -124,8 +121,8 @@ int report_width(int k, int na, int nb, int nc) {
 bool atoms_pass_checks(Workspace& ws) {
   Geometry& g = ws.geometry;
   bool translation_vector_seen = false;
-  for (int k = 1; k <= g.atom_count; ++k) {
-    int z = g.atomic_numbers[at(k)];
+  for (int k : g.atoms()) {
+    int z = g.atomic_numbers[k];
     if (z <= 0) {
       report_bad_atomic_number(ws, k);
       return false;
@@ -134,9 +131,10 @@ bool atoms_pass_checks(Workspace& ws) {
     if (z == translation_vector) {
       translation_vector_seen = true;
     } else if (translation_vector_seen && z < dummy_atom) {
+      ws.faults.add(GeometryFault::translation_vector_not_last);
       return false;
     }
-    if (k > 1 && g.NA[at(k)] != 0 && is_ill_defined(g, k)) report_ill_defined_atom(ws, k);
+    if (k > 1 && g.NA[k] != 0 && is_ill_defined(g, k)) report_ill_defined_atom(ws, k);
   }
   return true;
 }
@@ -144,38 +142,36 @@ bool atoms_pass_checks(Workspace& ws) {
 // Replaces the geometry by the Cartesian positions of its atoms that are not dummy atoms.
 void keep_cartesian_form(Workspace& ws) {
   Geometry& g = ws.geometry;
-  const int n = g.atom_count;
-  const int flagged = std::min(n, opt_flag_atoms);
   long long flag_sum = 0;
-  for (int i = 1; i <= flagged; ++i)
-    for (int flag : g.opt_flags[at(i)])
+  for (int i : g.atoms())
+    for (int flag : g.opt_flags[i])
       flag_sum += flag;
 
   int kept = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (g.atomic_numbers[at(i)] != dummy_atom) {
+  for (int i : g.atoms()) {
+    if (g.atomic_numbers[i] != dummy_atom) {
       ++kept;
-      g.atomic_numbers[at(kept)] = g.atomic_numbers[at(i)];
-      g.atom_labels[at(kept)] = g.atom_labels[at(i)];
-      if (i <= opt_flag_atoms) g.opt_flags[at(kept)] = g.opt_flags[at(i)];
-      g.NA[at(kept)] = 0;
+      g.atomic_numbers[kept] = g.atomic_numbers[i];
+      g.atom_labels[kept] = g.atom_labels[i];
+      g.opt_flags[kept] = g.opt_flags[i];
+      g.NA[kept] = 0;
     }
     // The conversion has already moved the positions of the atoms that are not dummy atoms to
     // the front, so entry `kept` receives the position of the atom just kept.
-    g.input_coords[at(i)] = g.cartesian_coords[at(i)];
+    g.input_coords[i] = g.cartesian_coords[i];
   }
-  g.real_atom_count = kept;
-  g.atom_count = kept;
+  g.set_real_atom_count(kept);
+  g.set_atom_count(kept);
 
   // Flags on nearly every coordinate: optimise the first atoms fully as well.
   if (flag_sum >= 3LL * kept - 6) {
-    for (int i = 1; i <= std::min({kept, 3, opt_flag_atoms}); ++i)
-      g.opt_flags[at(i)] = {1, 1, 1};
+    for (int i = 1; i <= std::min(kept, 3); ++i)
+      g.opt_flags[i] = {1, 1, 1};
   }
   if (contains(ws.keywords, "SADDLE") || contains(ws.keywords, " LOCATE-TS")) {
-    for (int i = 1; i <= kept; ++i) {
-      if (i <= opt_flag_atoms) g.opt_flags[at(i)] = {1, 1, 1};
-      g.NA[at(i)] = 0;
+    for (int i : g.atoms()) {
+      g.opt_flags[i] = {1, 1, 1};
+      g.NA[i] = 0;
     }
   }
 }
@@ -185,10 +181,9 @@ void keep_cartesian_form(Workspace& ws) {
 void complete_geometry(Workspace& ws) {
   Geometry& g = ws.geometry;
   clear_first_connectivity(g);
-  if (g.atom_count > g.atom_capacity) g.atom_count = g.atom_capacity;
-  if (g.atom_count <= 0) {
-    g.atom_count = 0;
-    g.real_atom_count = 0;
+  if (g.atom_count() == 0) {
+    ws.faults.add(GeometryFault::no_atoms);
+    g.set_real_atom_count(0);
   } else {
     if (!atoms_pass_checks(ws)) return;
     internal_to_cartesian(ws);

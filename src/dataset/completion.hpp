@@ -7,8 +7,9 @@
 
 namespace molsite {
 
-/// Runs at the end of a normally ended geometry block. Reports faults on ws.listing; an
-/// ill-defined atom also on ws.errors, and then throws RunEnded(1).
+/// Runs at the end of a normally ended geometry block. Records its faults in ws.faults and
+/// reports them on ws.listing; an ill-defined atom also on ws.errors, and then it throws
+/// RunEnded(1).
 void complete_geometry(Workspace& ws);
 
 }  // namespace molsite

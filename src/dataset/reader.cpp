@@ -7,8 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <limits>
-#include <numbers>
 #include <string>
 #include <string_view>
 
@@ -18,6 +16,7 @@
 #include "dataset/reader_faults.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/elements.hpp"
+#include "geometry/geometry.hpp"
 
 namespace molsite {
 namespace {
@@ -30,7 +29,6 @@ constexpr int preset_fields = 10;  // the fields that are ever used; a missing o
 constexpr int quoted_field_room = 40;
 constexpr int longest_label = 38;
 constexpr int fixed_label_length = 27;
-constexpr double degrees_to_radians = std::numbers::pi / 180.0;
 constexpr double deuterium_mass = 2.014;
 constexpr double tritium_mass = 3.016;
 constexpr double whole_number_tolerance = 1e-5;
@@ -57,16 +55,6 @@ bool is_capital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-// Nearest integer, halves away from zero. Values beyond the integer range stay at its ends, and
-// a value that is not a number reads as 0, so no text can produce an undefined conversion.
-int nearest_int(double x) {
-  if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(r);
-}
-
 bool is_whole_number(double x) {
   return std::isfinite(x) && std::fabs(x - std::round(x)) <= whole_number_tolerance;
 }
@@ -79,23 +67,21 @@ char char_at(std::string_view line, int pos) {
 
 // Where the fields of an atom line begin (1-based positions).
 struct Fields {
-  std::array<int, field_room + 1> start{};  // entry 0 unused
+  Column<int> start{field_room, 0};  // start of field k (1-based) at entry k
   int count = 0;
 
   // Text of field k (1..field_room): from its start to the character before the next field's
   // start, or to the line's last non-blank `last` for the last field; trailing blanks dropped.
   std::string_view text(std::string_view line, int k, int last) const {
-    int from = start[static_cast<std::size_t>(k)];
-    int to = (k < count && k < field_room) ? start[static_cast<std::size_t>(k) + 1] - 1 : last;
+    int from = start[k];
+    int to = (k < count && k < field_room) ? start[k + 1] - 1 : last;
     to = std::min(to, static_cast<int>(line.size()));
     if (from < 1 || from > to) return {};
     return trimmed(line.substr(static_cast<std::size_t>(from) - 1, static_cast<std::size_t>(to - from + 1)));
   }
 
   // Value of the first number at or after the start of field k; 0 for a missing field.
-  double number(std::string_view line, int k) const {
-    return read_number(line, start[static_cast<std::size_t>(k)]);
-  }
+  double number(std::string_view line, int k) const { return read_number(line, start[k]); }
 };
 
 // Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
@@ -105,7 +91,7 @@ struct Fields {
 void split_fields(std::string_view line, int last, Fields& fields) {
   fields.count = 0;
   for (int k = 1; k <= preset_fields; ++k)
-    fields.start[static_cast<std::size_t>(k)] = last + 1;
+    fields.start[k] = last + 1;
   bool between_fields = true;
   int current_start = 0;
   for (int k = 1; k <= last; ++k) {
@@ -114,7 +100,7 @@ void split_fields(std::string_view line, int last, Fields& fields) {
       current_start = k;
       if (k > 2 && char_at(line, k - 1) == '-' && char_at(line, k - 2) != ' ') current_start = k - 1;
       ++fields.count;
-      if (fields.count <= field_room) fields.start[static_cast<std::size_t>(fields.count)] = current_start;
+      if (fields.count <= field_room) fields.start[fields.count] = current_start;
       if (ch == '"') {
         int stop = k + quoted_field_room;
         int j = k + 1;
@@ -145,7 +131,7 @@ void refind_fields_after_eighth(std::string_view line, int last, Fields& fields)
     if (char_at(line, k) == ' ') continue;
     if (k == blank + 1 || char_at(line, k - 1) == ' ') {
       ++count;
-      if (count <= field_room) fields.start[static_cast<std::size_t>(count)] = k;
+      if (count <= field_room) fields.start[count] = k;
     }
   }
   fields.count = count;
@@ -239,27 +225,29 @@ class BlockReader {
       : ws_(ws),
         g_(ws.geometry),
         line_(ws.scratch_text),
-        atom_limit_(std::min(ws.geometry.atom_capacity, opt_flag_atoms)),
         letter_flag_mode_((contains(ws.keywords, " IRC") || contains(ws.keywords, " DRC")) &&
                           !contains(ws.keywords, " FORCETS") && !contains(ws.keywords, " MINI")),
         kevro_connectivity_(contains(ws.keywords, " KEVRO")),
         labels_may_differ_(contains(ws.keywords, " GEO-OK")) {
     // Until a line has been split, "the previous line's fields" lie beyond any line.
-    fields_.start.fill(static_cast<int>(line_cut) + 2);
+    std::fill(fields_.start.begin(), fields_.start.end(), static_cast<int>(line_cut) + 2);
     line_.reserve(line_cut + 2);
   }
 
+  /// What the block turned out to be, once read.
+  ReadOutcome outcome() const { return outcome_; }
+
   /// Reads the block; true when it ended normally and the geometry is to be completed.
   bool read() {
-    g_.atom_count = 0;
-    g_.real_atom_count = 0;
+    g_.set_atom_count(0);
+    g_.set_real_atom_count(0);
     g_.label_length = 0;
     for (;;) {
       LineRead got = read_line(ws_.dataset, line_, line_cut);
       if (got == LineRead::end) return true;
       if (got == LineRead::fault) {
         report_read_fault(ws_);
-        g_.atom_count = 0;
+        g_.set_atom_count(0);
         return false;
       }
       switch (read_atom_line()) {
@@ -286,8 +274,8 @@ class BlockReader {
         line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
     line_.push_back(' ');
 
-    if (g_.atom_count >= atom_limit_) {
-      report_too_many_atoms(ws_, atom_limit_);
+    if (g_.atom_count() >= g_.atom_capacity()) {
+      report_too_many_atoms(ws_);
       return Next::stop;
     }
 
@@ -318,7 +306,7 @@ class BlockReader {
           return Next::complete;
         case ElementRead::illegal:
           report_illegal_atomic_number(ws_);
-          g_.atom_count = 0;
+          g_.set_atom_count(0);
           return Next::stop;
         case ElementRead::unrecognized:
           if (contains_any(line_, record_words)) {
@@ -329,7 +317,7 @@ class BlockReader {
           }
           if (trimmed(line_) == asterisk_line) return Next::stop;
           report_unrecognized_element(ws_, element.code.view(), line_);
-          g_.atom_count = 0;
+          g_.set_atom_count(0);
           return Next::stop;
       }
     }
@@ -342,7 +330,7 @@ class BlockReader {
   // Takes the label in parentheses out of the line into the new atom's label entry, after the
   // checks on its length. A label above 38 characters on a record line stays in the line.
   LabelOutcome take_label() {
-    std::string& label = g_.atom_labels[static_cast<std::size_t>(g_.atom_count) + 1];
+    std::string& label = g_.atom_labels[g_.atom_count() + 1];
     std::size_t open = line_.find('(');
     if (open == std::string::npos) {
       label.assign(label_width, ' ');
@@ -377,23 +365,34 @@ class BlockReader {
     return LabelOutcome::absent_or_removed;
   }
 
+  // Takes the next atom of the store for element `z`; an atom that is not a dummy atom also
+  // takes the next mass place. Returns the atom's number.
+  int add_atom(int z, double mass) {
+    const int atom = g_.atom_count() + 1;
+    g_.set_atom_count(atom);
+    g_.atomic_numbers[atom] = z;
+    if (z != dummy_atom) {
+      g_.set_real_atom_count(g_.real_atom_count() + 1);
+      g_.atom_masses[g_.real_atom_count()] = mass;
+    }
+    return atom;
+  }
+
   // An atom in the x-y-z-symbol form: Cartesian, all flags 1, no mass.
   Next store_trailing_symbol_atom(int last) {
     ElementCode code = first_two(fields_.text(line_, 4, last));
     int z = find_element(code.view());
     if (z == 0) {
       report_unrecognized_element(ws_, code.view(), line_);
-      g_.atom_count = 0;
+      g_.set_atom_count(0);
       return Next::stop;
     }
-    std::size_t i = static_cast<std::size_t>(++g_.atom_count);
-    g_.atomic_numbers[i] = z;
+    int i = add_atom(z, 0.0);
     g_.input_coords[i] = {fields_.number(line_, 1), fields_.number(line_, 2), fields_.number(line_, 3)};
     g_.opt_flags[i] = {1, 1, 1};
     g_.NA[i] = 0;
     g_.NB[i] = 0;
     g_.NC[i] = 0;
-    if (z != dummy_atom) g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = 0.0;
     previous_.atomic_number = z;
     previous_.mass = 0.0;
     return Next::read_on;
@@ -402,16 +401,12 @@ class BlockReader {
   // Stores the atom of the current line: element and mass, the three values and their flags,
   // the connectivity and the shorthands of the third atom. `n` is where the line ended as read.
   Next store_atom(const Element& element, int n) {
-    int atom = ++g_.atom_count;
-    std::size_t i = static_cast<std::size_t>(atom);
-    g_.NB[i] = 0;
-    g_.NC[i] = 0;
-    if (element.atomic_number != dummy_atom)
-      g_.atom_masses[static_cast<std::size_t>(++g_.real_atom_count)] = element.mass;
-    g_.atomic_numbers[i] = element.atomic_number;
+    const int atom = add_atom(element.atomic_number, element.mass);
+    g_.NB[atom] = 0;
+    g_.NC[atom] = 0;
 
-    Vec3& values = g_.input_coords[i];
-    std::array<int, 3>& flags = g_.opt_flags[i];
+    Vec3& values = g_.input_coords[atom];
+    std::array<int, 3>& flags = g_.opt_flags[atom];
     if (fields_.count == 4) {  // symbol, x, y, z
       values = {fields_.number(line_, 2), fields_.number(line_, 3), fields_.number(line_, 4)};
       flags = {1, 1, 1};
@@ -425,24 +420,24 @@ class BlockReader {
     // A real number in field 8 is no connectivity.
     int na = contains(fields_.text(line_, 8, last), ".") ? 0 : nearest_int(fields_.number(line_, 8));
     if (atom == 1) na = 0;
-    g_.NA[i] = na;
+    g_.NA[atom] = na;
     bool angle_in_radians = false;
     bool default_connectivity = false;
     if (kevro_connectivity_ && atom == 2) {
-      g_.NA[i] = 1;
+      g_.NA[atom] = 1;
     } else if (kevro_connectivity_ && atom == 3 && na == 0) {
-      g_.NA[i] = 2;
-      g_.NB[i] = 1;
-      values[1] *= degrees_to_radians;
+      g_.NA[atom] = 2;
+      g_.NB[atom] = 1;
+      values[1] *= radians_per_degree;
       values[2] = 0.0;
       flags[2] = 0;
       angle_in_radians = true;
       default_connectivity = true;
     } else if (na > 0) {
-      g_.NB[i] = nearest_int(fields_.number(line_, 9));
-      g_.NC[i] = nearest_int(fields_.number(line_, 10));
-      values[1] *= degrees_to_radians;
-      values[2] *= degrees_to_radians;
+      g_.NB[atom] = nearest_int(fields_.number(line_, 9));
+      g_.NC[atom] = nearest_int(fields_.number(line_, 10));
+      values[1] *= radians_per_degree;
+      values[2] *= radians_per_degree;
       angle_in_radians = true;
     }
 
@@ -451,18 +446,18 @@ class BlockReader {
     if (atom == 3 && !default_connectivity) {
       bool shorthand = false;
       if (flags[2] == 2 && flags[0] != 2 && flags[1] != 2) {
-        g_.NA[i] = 1;
-        g_.NB[i] = 2;
+        g_.NA[atom] = 1;
+        g_.NB[atom] = 2;
         shorthand = true;
       } else if (flags[2] == 1 && fields_.text(line_, 6, last) == "2") {
-        g_.NA[i] = 2;
-        g_.NB[i] = 1;
+        g_.NA[atom] = 2;
+        g_.NB[atom] = 1;
         shorthand = true;
       }
       if (shorthand) {
         values[2] = 0.0;
         flags[2] = 0;
-        if (!angle_in_radians) values[1] *= degrees_to_radians;
+        if (!angle_in_radians) values[1] *= radians_per_degree;
       }
     }
 
@@ -475,7 +470,7 @@ class BlockReader {
     constexpr std::array<int, 3> flag_fields = {3, 5, 7};
     if (letter_flag_mode_) {
       for (std::size_t j = 0; j < 3; ++j)
-        flags[j] = char_at(line_, fields_.start[static_cast<std::size_t>(flag_fields[j])]) == 'T' ? 1 : 0;
+        flags[j] = char_at(line_, fields_.start[flag_fields[j]]) == 'T' ? 1 : 0;
       if (turning_point_note_due_ && char_at(line_, fields_.start[3]) == 'T') {
         ws_.listing << turning_point_note << '\n';
         turning_point_note_due_ = false;
@@ -484,7 +479,7 @@ class BlockReader {
     }
     bool letter = false;
     for (std::size_t j = 0; j < 3; ++j) {
-      int start = fields_.start[static_cast<std::size_t>(flag_fields[j])];
+      int start = fields_.start[flag_fields[j]];
       flags[j] = nearest_int(read_number(line_, start));
       letter = letter || is_capital(char_at(line_, start));
     }
@@ -494,41 +489,44 @@ class BlockReader {
   // Flag fields that began with letters: the block is a record file, or not a geometry at all,
   // or a faulty geometry.
   Next outcome_of_flag_letters() {
-    if (contains_any(line_, record_words)) {
-      g_.atom_count = protein_data_bank_records;
-      return Next::stop;
-    }
+    if (contains_any(line_, record_words)) return no_geometry(ReadOutcome::record_file);
     bool all_whole = true;
-    for (int k = 2; k <= g_.atom_count && all_whole; ++k) {
-      const Vec3& v = g_.input_coords[static_cast<std::size_t>(k)];
+    for (int k = 2; k <= g_.atom_count() && all_whole; ++k) {
+      const Vec3& v = g_.input_coords[k];
       all_whole = is_whole_number(v[0]) && is_whole_number(v[1]) && is_whole_number(v[2]);
     }
-    if (all_whole) {
-      g_.atom_count = not_a_geometry;
-      return Next::stop;
-    }
+    if (all_whole) return no_geometry(ReadOutcome::not_a_geometry);
     report_flag_letters(ws_);
+    return Next::stop;
+  }
+
+  // The block holds no geometry: nothing of it goes on.
+  Next no_geometry(ReadOutcome outcome) {
+    outcome_ = outcome;
+    g_.set_atom_count(0);
+    g_.set_real_atom_count(0);
     return Next::stop;
   }
 
   Workspace& ws_;
   Geometry& g_;
   std::string& line_;
-  const int atom_limit_;
   const bool letter_flag_mode_;
   const bool kevro_connectivity_;
   const bool labels_may_differ_;
   bool turning_point_note_due_ = true;
   bool flag_letters_seen_ = false;
+  ReadOutcome outcome_ = ReadOutcome::geometry;
   Fields fields_;
   Element previous_;  // element and mass of the previous atom line
 };
 
 }  // namespace
 
-void READMO(Workspace& ws) {
+ReadOutcome READMO(Workspace& ws) {
   BlockReader reader(ws);
   if (reader.read()) complete_geometry(ws);
+  return reader.outcome();
 }
 
 }  // namespace molsite

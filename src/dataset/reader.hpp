@@ -6,16 +6,22 @@
 
 namespace molsite {
 
-/// atom_count after READMO when the flag fields began with letters and every coordinate from
-/// atom 2 on is a whole number: the block is not a geometry.
-inline constexpr int not_a_geometry = -1;
-/// atom_count after READMO when the flag fields began with letters on a line holding a
-/// protein-data-bank record word.
-inline constexpr int protein_data_bank_records = -2;
+/// What the geometry block turned out to be.
+enum class ReadOutcome {
+  /// A geometry: atom_count and real_atom_count give the atoms it has, which after a fault are
+  /// those the fault left (0 when it left none).
+  geometry,
+  /// Flag fields began with letters and every coordinate from atom 2 on is a whole number: the
+  /// block holds no geometry. Both counts are 0.
+  not_a_geometry,
+  /// Flag fields began with letters on a line holding a protein-data-bank record word: the data
+  /// set is a record file. Both counts are 0.
+  record_file,
+};
 
 /// Reads the geometry block from ws.dataset (positioned after the keyword and title lines)
-/// into ws.geometry. The outcome is in atom_count and real_atom_count; faults are reported on
-/// ws.listing. Throws RunEnded(1) on the two faults that end the run.
-void READMO(Workspace& ws);
+/// into ws.geometry and returns what it found. Faults are reported on ws.listing. Throws
+/// RunEnded(1) on the two faults that end the run.
+ReadOutcome READMO(Workspace& ws);
 
 }  // namespace molsite

@@ -2,54 +2,44 @@
 // and the short listing of the atoms read before the fault.
 #include "dataset/reader_faults.hpp"
 
-#include <algorithm>
-#include <cstddef>
-#include <numbers>
-
 #include "common/fields.hpp"
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
-#include "dataset/geometry_faults.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
 
 namespace molsite {
 namespace {
 
-constexpr std::string_view ten_blanks = "          ";
 constexpr std::string_view geometry_faulty = " GEOMETRY IS FAULTY.  GEOMETRY READ IN IS";
-constexpr double radians_to_degrees = 180.0 / std::numbers::pi;
 
 // The reading-form symbol of an element number, blanks for a number outside the table.
 std::string_view input_symbol(int atomic_number) {
-  if (atomic_number < 0 || atomic_number > element_count) return "  ";
-  return element_input_symbols[static_cast<std::size_t>(atomic_number)];
-}
-
-void write_blanks(std::ostream& out, int count) {
-  for (int k = 0; k < count; ++k)
-    out << ' ';
+  return in_element_table(atomic_number) ? reading_symbol(atomic_number) : "  ";
 }
 
 // The geometry as read so far, in data-set layout, after the mass switch marks it faulty.
 void list_faulty_geometry(Workspace& ws) {
   set_mass_switch(ws.geometry);
-  list_geometry(ws, ListingForm::dataset, ws.listing);
+  prepare_listing(ws.geometry, ws.keywords);
+  list_geometry(ws.geometry, ws.keywords, ListingForm::dataset, ws.listing);
 }
 
 }  // namespace
 
 void set_mass_switch(Geometry& geometry) {
-  if (geometry.atom_masses.size() > 1) geometry.atom_masses[1] = -1.0;
+  if (geometry.atom_capacity() >= 1) geometry.atom_masses[1] = -1.0;
 }
 
-void report_too_many_atoms(Workspace& ws, int limit) {
-  ws.listing << "\n\n" << ten_blanks << " Maximum number of atoms exceeded\n";
-  ws.listing << ten_blanks << " Maximum allowed:" << int_field(limit, 6) << '\n';
+void report_too_many_atoms(Workspace& ws) {
+  ws.faults.add(GeometryFault::too_many_atoms);
+  ws.listing << "\n\n" << blanks(10) << " Maximum number of atoms exceeded\n";
+  ws.listing << blanks(10) << " Maximum allowed:" << int_field(ws.geometry.atom_capacity(), 6) << '\n';
 }
 
 void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
-  ws.listing << " Atom" << int_field(ws.geometry.atom_count + 1, 5)
+  ws.faults.add(GeometryFault::unclosed_parenthesis);
+  ws.listing << " Atom" << int_field(ws.geometry.atom_count() + 1, 5)
              << " has an opening parenthesis but no closing parenthesis\n";
   ws.listing << " Line :'" << trimmed(line) << "'\n";
   ws.listing << '\n' << geometry_faulty << '\n';
@@ -57,6 +47,7 @@ void report_unclosed_parenthesis(Workspace& ws, std::string_view line) {
 }
 
 void report_label_too_long(Workspace& ws, int open_position, std::string_view line) {
+  ws.faults.add(GeometryFault::label_too_long);
   // The rulers start as far right as the "(" stands, so that the ruler's 1 is above the
   // label's first character in the quoted line below them.
   ws.listing << " Atom labels must not exceed 38 characters\n";
@@ -70,47 +61,50 @@ void report_label_too_long(Workspace& ws, int open_position, std::string_view li
 }
 
 void report_label_length_not_27(Workspace& ws, int length, std::string_view line) {
-  int atom = ws.geometry.atom_count + 1;
+  ws.faults.add(GeometryFault::label_length_not_27);
+  int atom = ws.geometry.atom_count() + 1;
   ws.listing << "\n\n"
-             << ten_blanks << "Atom label length of 27 detected, but atom "
+             << blanks(10) << "Atom label length of 27 detected, but atom "
              << int_field(atom, number_width(atom)) << " has a label of" << int_field(length, 3)
              << " characters.\n";
   ws.listing << "\nFaulty line = '" << trimmed(line) << "'\n";
-  ws.listing << '\n' << ten_blanks << "If this is intended, add keyword \"GEO-OK\"\n";
+  ws.listing << '\n' << blanks(10) << "If this is intended, add keyword \"GEO-OK\"\n";
   ws.listing.flush();
   throw RunEnded(1, "atom label length inconsistent with 27");
 }
 
 void report_illegal_atomic_number(Workspace& ws) {
+  ws.faults.add(GeometryFault::illegal_atomic_number);
   ws.listing << "  ILLEGAL ATOMIC NUMBER\n";
   write_data_read_so_far(ws);
 }
 
 void report_unrecognized_element(Workspace& ws, std::string_view code, std::string_view line) {
+  ws.faults.add(GeometryFault::unrecognized_element);
   ws.listing << "  UNRECOGNIZED ELEMENT NAME: (" << code << ")\n";
   ws.listing << "\n  Faulty line: \"" << trimmed(line) << "\"\n\n";
   write_data_read_so_far(ws);
 }
 
 void report_read_fault(Workspace& ws) {
+  ws.faults.add(GeometryFault::read_fault);
   write_data_read_so_far(ws);
 }
 
 void report_flag_letters(Workspace& ws) {
+  ws.faults.add(GeometryFault::flag_letters);
   ws.listing << geometry_faulty << '\n';
   list_faulty_geometry(ws);
 }
 
 void write_data_read_so_far(Workspace& ws) {
   const Geometry& g = ws.geometry;
-  int last = std::min({g.atom_count, g.atom_capacity, opt_flag_atoms});
   ws.listing << " DATA CURRENTLY READ IN ARE: \n\n";
-  for (int i = 1; i <= last; ++i) {
-    std::size_t k = static_cast<std::size_t>(i);
+  for (int k : g.atoms()) {
     Vec3 values = g.input_coords[k];
     if (g.NA[k] > 0) {
-      values[1] *= radians_to_degrees;
-      values[2] *= radians_to_degrees;
+      values[1] *= degrees_per_radian;
+      values[2] *= degrees_per_radian;
     }
     ws.listing << "   " << input_symbol(g.atomic_numbers[k]) << "  ";
     for (std::size_t j = 0; j < 3; ++j)

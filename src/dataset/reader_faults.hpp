@@ -1,6 +1,7 @@
 // The reports the geometry reader writes when a geometry block cannot be read as it stands: each
-// writes its exact lines on ws.listing and, where the report asks for it, lists the atoms read so
-// far. The state the reader leaves afterwards (atom_count) is the reader's business.
+// records its fault in ws.faults, writes its exact lines on ws.listing and, where the report asks
+// for it, lists the atoms read so far. The state the reader leaves afterwards (atom_count) is the
+// reader's business.
 #pragma once
 
 #include <string_view>
@@ -13,8 +14,8 @@ namespace molsite {
 /// keeps that value.
 void set_mass_switch(Geometry& geometry);
 
-/// Too many atoms: the block has more atom lines than `limit`, the room of the store.
-void report_too_many_atoms(Workspace& ws, int limit);
+/// Too many atoms: the block has more atom lines than the store has room for.
+void report_too_many_atoms(Workspace& ws);
 
 /// An atom line with "(" but no ")" after it; `line` is the line with commas and tabs blanked.
 /// Lists the atoms read so far (mass switch set).
@@ -44,7 +45,7 @@ void report_read_fault(Workspace& ws);
 /// the atoms read, the current line's included (mass switch set).
 void report_flag_letters(Workspace& ws);
 
-/// The atoms 1..atom_count as read, one line each: symbol, the three values (angles in degrees
+/// The atoms as read, one line each: symbol, the three values (angles in degrees
 /// for atoms with NA > 0) with their flags, then NA, NB, NC.
 void write_data_read_so_far(Workspace& ws);
 

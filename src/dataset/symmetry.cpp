@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -20,16 +19,6 @@ namespace {
 
 constexpr std::size_t line_cut = 1000;
 constexpr int max_words = 40;  // further words of a line are ignored
-
-// Nearest integer, halves away from zero; values beyond the integer range stop at its ends and
-// a value that is not a number reads as 0.
-int nearest_integer(double x) {
-  if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (r <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(r);
-}
 
 // A multiple written with a few decimals that is the square root of a simple fraction (thirds,
 // sixths, eighths or twelfths) becomes that square root exactly; its sign is dropped.
@@ -58,32 +47,35 @@ void split_words(const std::string& line, Words& words) {
   }
   for (std::size_t w = 0; w < static_cast<std::size_t>(words.count); ++w) {
     words.values[w] = read_number(line, words.starts[w]);
-    words.integers[w] = nearest_integer(words.values[w]);
+    words.integers[w] = nearest_int(words.values[w]);
   }
 }
 
-void write_fault(std::ostream& out, int reference_atom, std::string_view text) {
-  out << " Atom " << int_field(reference_atom, 12) << text << '\n';
+// A function that the reference atom's kind of coordinates does not allow: the block ends.
+void report_function_not_allowed(Workspace& ws, int reference_atom, std::string_view text) {
+  ws.faults.add(GeometryFault::symmetry_function_not_allowed);
+  ws.listing << " Atom " << int_field(reference_atom, 12) << text << '\n';
 }
 
 }  // namespace
 
 void read_symmetry_data(Workspace& ws) {
   Geometry& g = ws.geometry;
-  const int max_relations = static_cast<int>(g.sym_functions.size()) - 1;
-  const int atoms = std::min(g.atom_count, g.atom_capacity);
-  g.sym_count = 0;
+  const int max_relations = g.coordinate_capacity();
+  const int atoms = g.atom_count();
+  g.set_sym_count(0);
   if (max_relations >= 1) g.sym_multipliers[1] = 0.0;
   int multiplier_count = 0;
 
   // Stores one relation; relations beyond the room of the tables are dropped.
   auto store = [&](int reference_atom, int function, int dependent_atom, double multiplier) {
-    if (g.sym_count >= max_relations) return;
-    std::size_t k = static_cast<std::size_t>(++g.sym_count);
+    if (g.sym_count() >= max_relations) return;
+    const int k = g.sym_count() + 1;
+    g.set_sym_count(k);
     g.sym_reference_atoms[k] = reference_atom;
     g.sym_functions[k] = function;
     g.sym_dependent_atoms[k] = dependent_atom;
-    if (function == 19) g.sym_multipliers[static_cast<std::size_t>(++multiplier_count)] = multiplier;
+    if (function == 19) g.sym_multipliers[++multiplier_count] = multiplier;
   };
 
   std::string& line = ws.scratch_text;
@@ -104,12 +96,12 @@ void read_symmetry_data(Workspace& ws) {
     // A relation with an unknown function or reference atom cannot be kept: the block ends.
     if (function < 1 || function > symmetry_function_count || reference_atom < 1 || reference_atom > atoms)
       return;
-    const bool internal_reference = g.NA[static_cast<std::size_t>(reference_atom)] != 0;
+    const bool internal_reference = g.NA[reference_atom] != 0;
     const std::size_t count = static_cast<std::size_t>(words.count);
 
     if (function == 19) {
       if (!internal_reference) {
-        write_fault(ws.listing, reference_atom, " is Cartesian.  Function 19 cannot be used here.");
+        report_function_not_allowed(ws, reference_atom, " is Cartesian.  Function 19 cannot be used here.");
         return;
       }
       double multiplier = snapped_multiplier(words.values[2]);
@@ -118,7 +110,7 @@ void read_symmetry_data(Workspace& ws) {
       continue;
     }
     if (internal_reference && function == 18) {
-      write_fault(ws.listing, reference_atom, " is internal.  Function 18 cannot be used here.");
+      report_function_not_allowed(ws, reference_atom, " is internal.  Function 18 cannot be used here.");
       return;
     }
     bool names_missing_atom = false;

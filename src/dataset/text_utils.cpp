@@ -1,12 +1,12 @@
+// Reading numbers from free-format data-set text.
 #include "dataset/text_utils.hpp"
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace molsite {
 namespace {
-
-constexpr std::string_view external_marker = "EXTERNAL=";
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -16,15 +16,6 @@ bool is_sign(char c) {
 }
 bool is_exponent_letter(char c) {
   return c == 'e' || c == 'E' || c == 'd' || c == 'D';
-}
-
-// The character at 0-based `k` as upper-casing positions 0..count-1 would leave it.
-char converted(const std::string& text, std::size_t k, std::size_t count) {
-  char c = text[k];
-  if (k >= count) return c;
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  if (c == '\t') return ' ';
-  return c;
 }
 
 // Converts a number text without exponent letter: integer digits, an optional fraction after
@@ -57,41 +48,6 @@ double convert_plain(std::string_view text) {
 }
 
 }  // namespace
-
-void upper_case_line(std::string& text, int count) {
-  std::size_t n = text.size();
-  std::size_t limit =
-      count <= 0 ? 0 : (static_cast<std::size_t>(count) < n ? static_cast<std::size_t>(count) : n);
-
-  // Find where "EXTERNAL=" stands in the converted text without making a copy of the line.
-  std::size_t keep_from = n;
-  std::size_t keep_to = n;  // inclusive; keep_from > keep_to means nothing is kept
-  if (n >= external_marker.size()) {
-    for (std::size_t p = 0; p + external_marker.size() <= n; ++p) {
-      if (text[p] != 'E' && text[p] != 'e') continue;  // the cheap test first: most lines have no E
-      bool match = true;
-      for (std::size_t k = 0; k < external_marker.size() && match; ++k)
-        match = converted(text, p + k, limit) == external_marker[k];
-      if (!match) continue;
-      for (std::size_t q = p + 1; q < n; ++q) {
-        if (converted(text, q, limit) == ' ') {
-          keep_from = p + external_marker.size();
-          keep_to = q;
-          break;
-        }
-      }
-      break;  // only the first "EXTERNAL=" counts
-    }
-  }
-  for (std::size_t k = 0; k < limit; ++k) {
-    if (k >= keep_from && k <= keep_to) continue;  // the file name keeps its case
-    char& c = text[k];
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-    else if (c == '\t')
-      c = ' ';
-  }
-}
 
 double read_number(std::string_view text, int start) {
   std::size_t n = text.size();
@@ -142,6 +98,14 @@ double read_number(std::string_view text, int start) {
   double mantissa = convert_plain(number.substr(0, split));
   double exponent = convert_plain(number.substr(split + 1));
   return mantissa * std::pow(10.0, exponent);
+}
+
+int nearest_int(double x) {
+  if (std::isnan(x)) return 0;
+  double r = std::round(x);
+  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
 }
 
 }  // namespace molsite

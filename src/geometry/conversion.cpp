@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string_view>
 
 #include "common/fields.hpp"
@@ -15,8 +16,8 @@
 namespace molsite {
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double two_pi = 6.283185307179586;
+constexpr double pi = std::numbers::pi;
+constexpr double two_pi = 2.0 * std::numbers::pi;
 // The full turn as the dihedral repair compares and subtracts it (a few units in the last place
 // above two_pi: a dihedral that rounds to a full turn becomes 0).
 constexpr double full_turn = 6.28318530717959;
@@ -58,44 +59,44 @@ struct Molecule {
   // geometries, but a geometry that skipped them is still converted.
   const Vec3& reference(int j, int k) const {
     if (k < 1 || k > n) return origin;
-    if (k >= j && k > 3 && g.NA[static_cast<std::size_t>(k)] != 0) return origin;
-    return g.cartesian_coords[static_cast<std::size_t>(k)];
+    if (k >= j && k > 3 && g.NA[k] != 0) return origin;
+    return g.cartesian_coords[k];
   }
-  int NA(int j) const { return g.NA[static_cast<std::size_t>(j)]; }
-  int NB(int j) const { return g.NB[static_cast<std::size_t>(j)]; }
-  int NC(int j) const { return g.NC[static_cast<std::size_t>(j)]; }
-  Vec3& position(int j) { return g.cartesian_coords[static_cast<std::size_t>(j)]; }
-  Vec3& input(int j) { return g.input_coords[static_cast<std::size_t>(j)]; }
+  int NA(int j) const { return g.NA[j]; }
+  int NB(int j) const { return g.NB[j]; }
+  int NC(int j) const { return g.NC[j]; }
+  Vec3& position(int j) { return g.cartesian_coords[j]; }
+  Vec3& input(int j) { return g.input_coords[j]; }
 };
-
-constexpr std::string_view ten_blanks = "          ";
 
 // One atom line of the coincidence report: number, symbol, label and position.
 void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
   std::string_view symbol = "  ";
   std::string_view label;
   if (k >= 1 && k <= m.n) {
-    int z = m.g.atomic_numbers[static_cast<std::size_t>(k)];
-    if (z >= 0 && z <= element_count) symbol = element_symbols[static_cast<std::size_t>(z)];
-    label = trimmed(m.g.atom_labels[static_cast<std::size_t>(k)]);
+    int z = m.g.atomic_numbers[k];
+    if (in_element_table(z)) symbol = printing_symbol(z);
+    label = trimmed(m.g.atom_labels[k]);
   }
   const Vec3& p = m.reference(j, k);
-  out << ten_blanks << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'
+  out << blanks(10) << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'
       << fixed_field(p[0], 12, 5) << fixed_field(p[1], 12, 5) << fixed_field(p[2], 12, 5) << '\n';
 }
 
 // Atoms `first` and `second` stand at the same place, so atom j has no direction to be built
 // along: report both with the geometry as far as it has been placed.
 void report_coincident_atoms(Workspace& ws, const Molecule& m, int j, int first, int second) {
+  ws.faults.add(GeometryFault::coincident_atoms);
   std::ostream& out = ws.listing;
   out << '\n'
-      << ten_blanks << "ATOMS" << int_field(first, 4) << " AND" << int_field(second, 4) << " ARE COINCIDENT"
+      << blanks(10) << "ATOMS" << int_field(first, 4) << " AND" << int_field(second, 4) << " ARE COINCIDENT"
       << "                  CARTESIAN COORDINATES\n";
   out << "                                                          X           Y           Z\n";
   write_coincident_atom(out, m, j, first);
   write_coincident_atom(out, m, j, second);
   out << '\n' << " Geometry at point of failure:\n";
-  list_geometry(ws, ListingForm::table, ws.listing);
+  prepare_listing(ws.geometry, ws.keywords);
+  list_geometry(ws.geometry, ws.keywords, ListingForm::table, ws.listing);
 }
 
 // Dihedral (radians, 0 up to a full turn) of `point` about the axis from rb to ra, measured
@@ -178,7 +179,7 @@ void repair_linear_angle(Molecule& m, int j, const Vec3& ra, const Vec3& rb, con
   if (winner == 0) return;
 
   int old_nc = m.NC(j);
-  m.g.NC[static_cast<std::size_t>(j)] = winner;
+  m.g.NC[j] = winner;
   if (winner == old_nc) return;
 
   Vec3& values = m.input(j);
@@ -267,7 +268,7 @@ bool place_internal_atom(Workspace& ws, Molecule& m, int j) {
 
 void internal_to_cartesian(Workspace& ws) {
   Geometry& g = ws.geometry;
-  Molecule m{g, std::min(g.atom_count, g.atom_capacity)};
+  Molecule m{g, g.atom_count()};
   if (m.n < 1) return;
 
   m.position(1) = m.input(1);
@@ -299,16 +300,16 @@ void internal_to_cartesian(Workspace& ws) {
   }
 
   // A solid made of translation vectors only has no atoms to list.
-  if (g.atomic_numbers[static_cast<std::size_t>(m.n)] == translation_vector) {
+  if (g.atomic_numbers[m.n] == translation_vector) {
     bool vectors_only = true;
     for (int k = m.n - 1; k >= 1 && vectors_only; --k)
-      vectors_only = g.atomic_numbers[static_cast<std::size_t>(k)] == translation_vector;
+      vectors_only = g.atomic_numbers[k] == translation_vector;
     if (vectors_only) return;
   }
 
   int column = 0;
   for (int j = 1; j <= m.n; ++j)
-    if (g.atomic_numbers[static_cast<std::size_t>(j)] != dummy_atom) m.position(++column) = m.position(j);
+    if (g.atomic_numbers[j] != dummy_atom) m.position(++column) = m.position(j);
 }
 
 }  // namespace molsite

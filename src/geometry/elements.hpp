@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -54,11 +55,28 @@ static_assert(element_symbols[100] == "+3" && element_input_symbols[100] == "+T"
 static_assert(element_symbols[101] == "-3" && element_input_symbols[101] == "-T");
 static_assert(element_input_symbols[104] == "+ " && element_input_symbols[106] == "- ");
 
+/// True when `z` is a row of the tables, 0 (the blank row) included.
+inline bool in_element_table(int z) {
+  return z >= 0 && z <= element_count;
+}
+
+/// Printing form of element `z` (0..107; row 0 is two blanks).
+inline std::string_view printing_symbol(int z) {
+  assert(in_element_table(z));
+  return element_symbols[static_cast<std::size_t>(z)];
+}
+
+/// Reading form of element `z` (0..107; row 0 is two blanks).
+inline std::string_view reading_symbol(int z) {
+  assert(in_element_table(z));
+  return element_input_symbols[static_cast<std::size_t>(z)];
+}
+
 /// Element number 1..107 of a two-character reading-form code, or 0 when no row matches.
 /// Rows are searched from 1 upwards and the first exact match wins.
 inline int find_element(std::string_view code) {
   for (int z = 1; z <= element_count; ++z)
-    if (element_input_symbols[static_cast<std::size_t>(z)] == code) return z;
+    if (reading_symbol(z) == code) return z;
   return 0;
 }
 

@@ -1,16 +1,25 @@
-// The geometry store: one molecule at a time, overwritten molecule after molecule. Arrays are
-// indexed from 1 (entry 0 is unused) so that atom i is entry i, as in the data sets; only the
-// entries up to the governing count (atom_count, real_atom_count, opt_coord_count, sym_count)
-// belong to the current molecule, and every user stops at that count.
+// The geometry store: one molecule at a time, overwritten molecule after molecule. Its columns
+// are indexed from 1 so that atom i is entry i, as in the data sets. The store keeps the counts
+// of the current molecule (atoms, atoms that are not dummy atoms, coordinates to optimise,
+// symmetry relations) within its capacity and hands out their ranges; entries beyond a count
+// still hold what an earlier molecule left there, so every user walks the ranges.
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
+#include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace molsite {
 
 using Vec3 = std::array<double, 3>;  ///< x, y, z (or bond length, angle, dihedral); index 0..2
+
+/// The store keeps angles in radians; data sets and listings give them in degrees.
+inline constexpr double radians_per_degree = std::numbers::pi / 180.0;
+inline constexpr double degrees_per_radian = 180.0 / std::numbers::pi;
 
 /// One coordinate to optimise: atom number (1-based) and coordinate 1..3.
 struct OptCoord {
@@ -19,39 +28,139 @@ struct OptCoord {
 };
 
 inline constexpr int default_atom_capacity = 1000;
-inline constexpr int label_width = 27;       ///< characters kept of an atom label
-inline constexpr int opt_flag_atoms = 1000;  ///< atoms that the optimisation flags have room for
+inline constexpr int label_width = 27;  ///< characters kept of an atom label
 
-struct Geometry {
-  /// Creates every array with room for `capacity` atoms (3 × capacity entries where an array
+/// A 1-based column with entries 1..size(), so that entry i belongs to atom (or relation, or
+/// field of a line) i, counted as the data sets count. An index outside 1..size() is a fault of
+/// the caller; Debug builds stop on it.
+template <class T>
+class Column {
+ public:
+  /// A column of `size` entries (none for a size below 1), each set to `value`.
+  Column(int size, const T& value) : entries_(static_cast<std::size_t>(size < 0 ? 0 : size) + 1, value) {}
+
+  int size() const { return static_cast<int>(entries_.size()) - 1; }
+
+  T& operator[](int i) {
+    assert(i >= 1 && i <= size());
+    return entries_[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    assert(i >= 1 && i <= size());
+    return entries_[static_cast<std::size_t>(i)];
+  }
+
+  /// Entries 1..size(), in order.
+  T* begin() { return entries_.data() + 1; }
+  T* end() { return entries_.data() + entries_.size(); }
+  const T* begin() const { return entries_.data() + 1; }
+  const T* end() const { return entries_.data() + entries_.size(); }
+
+ private:
+  std::vector<T> entries_;  // entry 0 is unused
+};
+
+/// Positions 1, 2, ..., last of a column, for range-for; empty when last is below 1.
+class Positions {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+
+    iterator() = default;
+    explicit iterator(int position) : position_(position) {}
+    int operator*() const { return position_; }
+    iterator& operator++() {
+      ++position_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++position_;
+      return before;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    int position_ = 1;
+  };
+
+  explicit Positions(int last) : end_(last < 1 ? 1 : last + 1) {}
+  iterator begin() const { return iterator(1); }
+  iterator end() const { return iterator(end_); }
+  bool empty() const { return end_ == 1; }
+  int size() const { return end_ - 1; }
+
+ private:
+  int end_;  // one past the last position
+};
+
+class Geometry {
+ public:
+  /// Creates every column with room for `capacity` atoms (3 × capacity entries where a column
   /// holds one entry per coordinate or per symmetry relation). A capacity below 1 gives empty
-  /// arrays.
+  /// columns. Until the first molecule is read, atom_count is the capacity.
   explicit Geometry(int capacity = default_atom_capacity);
   Geometry(const Geometry&) = delete;
   Geometry& operator=(const Geometry&) = delete;
 
-  int atom_capacity;
-  int atom_count;           ///< atoms incl. dummy atoms (99) and translation vectors (107)
-  int real_atom_count = 0;  ///< atoms whose element is not 99
-  int opt_coord_count = 0;  ///< entries of opt_coord_list
-  int sym_count = 0;        ///< symmetry relations stored
-  int label_length = 0;     ///< label characters a listing shows per atom; 0 = no labels
+  int atom_capacity() const { return atom_capacity_; }
+  /// Room for coordinates to optimise and for symmetry relations: three per atom.
+  int coordinate_capacity() const { return 3 * atom_capacity_; }
 
-  std::vector<int> atomic_numbers;            ///< [1..capacity] 1..97 elements, 98..107 pseudo-elements
-  std::vector<Vec3> input_coords;             ///< [1..capacity] as read: Å and radians, or x, y, z in Å
-  std::vector<Vec3> cartesian_coords;         ///< [1..capacity] x, y, z in Å
-  std::vector<int> NA;                        ///< [1..capacity] bond-length reference; 0 = Cartesian atom
-  std::vector<int> NB;                        ///< [1..capacity] bond-angle reference
-  std::vector<int> NC;                        ///< [1..capacity] dihedral reference
-  std::vector<std::string> atom_labels;       ///< [1..capacity] always label_width characters
-  std::vector<double> atom_masses;            ///< [1..capacity] by place among the non-dummy atoms
-  std::vector<int> real_atomic_numbers;       ///< [1..capacity] elements of the atoms a coordinate file lists
-  std::vector<std::array<int, 3>> opt_flags;  ///< [1..opt_flag_atoms] flag of coordinates 1..3
-  std::vector<OptCoord> opt_coord_list;       ///< [1..3 × capacity]
-  std::vector<int> sym_reference_atoms;       ///< [1..3 × capacity]
-  std::vector<int> sym_functions;             ///< [1..3 × capacity] 1..19
-  std::vector<int> sym_dependent_atoms;       ///< [1..3 × capacity]
-  std::vector<double> sym_multipliers;        ///< [1..3 × capacity] one per function-19 relation
+  /// Atoms of the molecule, dummy atoms (99) and translation vectors (107) included.
+  int atom_count() const { return atom_count_; }
+  /// Atoms whose element is not 99; the k-th of them has its mass at atom_masses entry k.
+  int real_atom_count() const { return real_atom_count_; }
+  /// Entries of opt_coord_list.
+  int opt_coord_count() const { return opt_coord_count_; }
+  /// Symmetry relations stored.
+  int sym_count() const { return sym_count_; }
+
+  /// The setters keep each count within 0 and its column's size.
+  void set_atom_count(int n) { atom_count_ = bounded(n, atom_capacity()); }
+  void set_real_atom_count(int n) { real_atom_count_ = bounded(n, atom_capacity()); }
+  void set_opt_coord_count(int n) { opt_coord_count_ = bounded(n, coordinate_capacity()); }
+  void set_sym_count(int n) { sym_count_ = bounded(n, coordinate_capacity()); }
+
+  /// Atoms 1..atom_count.
+  Positions atoms() const { return Positions(atom_count_); }
+  /// Places 1..real_atom_count among the atoms that are not dummy atoms.
+  Positions real_atoms() const { return Positions(real_atom_count_); }
+  /// Entries 1..opt_coord_count of opt_coord_list.
+  Positions opt_coords() const { return Positions(opt_coord_count_); }
+  /// Relations 1..sym_count.
+  Positions sym_relations() const { return Positions(sym_count_); }
+
+  int label_length = 0;  ///< label characters a listing shows per atom; 0 = no labels
+
+  Column<int> atomic_numbers;            ///< 1..97 elements, 98..107 pseudo-elements
+  Column<Vec3> input_coords;             ///< as read: Å and radians, or x, y, z in Å
+  Column<Vec3> cartesian_coords;         ///< x, y, z in Å
+  Column<int> NA;                        ///< bond-length reference; 0 = Cartesian atom
+  Column<int> NB;                        ///< bond-angle reference
+  Column<int> NC;                        ///< dihedral reference
+  Column<std::string> atom_labels;       ///< always label_width characters
+  Column<double> atom_masses;            ///< by place among the atoms that are not dummy atoms
+  Column<std::array<int, 3>> opt_flags;  ///< flag of coordinates 1..3 as read
+  Column<OptCoord> opt_coord_list;       ///< [1..3 × capacity]
+  Column<int> sym_reference_atoms;       ///< [1..3 × capacity]
+  Column<int> sym_functions;             ///< [1..3 × capacity] 1..19
+  Column<int> sym_dependent_atoms;       ///< [1..3 × capacity]
+  Column<double> sym_multipliers;        ///< [1..3 × capacity] one per function-19 relation
+
+ private:
+  static int bounded(int n, int limit) { return n < 0 ? 0 : n > limit ? limit : n; }
+
+  int atom_capacity_;
+  int atom_count_;
+  int real_atom_count_ = 0;
+  int opt_coord_count_ = 0;
+  int sym_count_ = 0;
 };
 
 }  // namespace molsite

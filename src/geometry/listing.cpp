@@ -17,8 +17,6 @@
 namespace molsite {
 namespace {
 
-constexpr double degrees_per_radian = 57.29577951308232;
-
 // The first column holds at most 80 characters: symbol, "(", the label part, ")" and two
 // blanks, so at most 74 label characters can be shown.
 constexpr int max_shown_label = 74;
@@ -26,26 +24,10 @@ constexpr int max_shown_label = 74;
 // Relations that one symmetry line holds at most.
 constexpr int max_group = 10;
 
-constexpr std::string_view blank_run =
-    "                                                                                ";
-
 struct ColumnFormat {
   int width;
   int decimals;
 };
-
-std::size_t at(int index) {
-  return static_cast<std::size_t>(index);
-}
-
-/// `count` limited to 0..limit, so that a corrupt counter never leads outside the store.
-int bounded(int count, int limit) {
-  return std::max(0, std::min(count, limit));
-}
-
-void write_blanks(std::ostream& out, int n) {
-  out.write(blank_run.data(), static_cast<std::streamsize>(std::min(n, static_cast<int>(blank_run.size()))));
-}
 
 /// Field width for a Cartesian column whose largest magnitude is `largest` (Å): 12 + t, with t
 /// the integer part of log10(largest), at least 1. From 1e8 on t stays at 8 (width 20), and a
@@ -78,14 +60,14 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
     int b1 = l == 0 ? 1 : (l + 2) / 2 + 1;
     int b2 = l == 0 ? 6 : b1;
     out << "   ATOM ";
-    write_blanks(out, b1);
+    out << blanks(b1);
     out << " CHEMICAL  ";
-    write_blanks(out, b2);
+    out << blanks(b2);
     out << "  X               Y               Z\n";
     out << "  NUMBER ";
-    write_blanks(out, b1);
+    out << blanks(b1);
     out << " SYMBOL";
-    write_blanks(out, b2);
+    out << blanks(b2);
     out << "(ANGSTROMS)     (ANGSTROMS)     (ANGSTROMS)\n\n";
     return;
   }
@@ -93,17 +75,17 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
   int h1 = w / 2;
   int h2 = (w + 1) / 2;
   out << "  ATOM";
-  write_blanks(out, h1);
+  out << blanks(h1);
   out << "CHEMICAL ";
-  write_blanks(out, h2);
+  out << blanks(h2);
   out << " BOND LENGTH      BOND ANGLE     TWIST ANGLE \n";
   out << " NUMBER";
-  write_blanks(out, h1);
+  out << blanks(h1);
   out << "SYMBOL   ";
-  write_blanks(out, h2);
+  out << blanks(h2);
   out << "(ANGSTROMS)      (DEGREES)       (DEGREES) \n";
   out << "   (I)       ";
-  write_blanks(out, w);
+  out << blanks(w);
   out << "      NA:I           NB:NA:I    "
       << "   NC:NB:NA:I "
       << "      NA    NB    NC \n";
@@ -112,62 +94,85 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
 /// The symmetry lines: relations with the same reference atom and function (and, for function
 /// 19, the same multiplier) share a line, at most ten to a line.
 void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& line) {
-  const int count = bounded(g.sym_count, 3 * g.atom_capacity);
+  const int count = g.sym_count();
   int multiplier = 0;  // function-19 relations so far: the current one owns this entry
   int k = 1;
   while (k <= count) {
-    const int reference = g.sym_reference_atoms[at(k)];
-    const int function = g.sym_functions[at(k)];
+    const int reference = g.sym_reference_atoms[k];
+    const int function = g.sym_functions[k];
     const int first = k;
     if (function == 19) ++multiplier;
-    while (k < count && k - first + 1 < max_group && g.sym_reference_atoms[at(k + 1)] == reference &&
-           g.sym_functions[at(k + 1)] == function &&
-           (function != 19 || std::fabs(g.sym_multipliers[at(multiplier + 1)] -
-                                        g.sym_multipliers[at(multiplier)]) <= 0.0000000001)) {
+    while (k < count && k - first + 1 < max_group && g.sym_reference_atoms[k + 1] == reference &&
+           g.sym_functions[k + 1] == function &&
+           (function != 19 ||
+            std::fabs(g.sym_multipliers[multiplier + 1] - g.sym_multipliers[multiplier]) <= 0.0000000001)) {
       ++k;
       if (function == 19) ++multiplier;
     }
     line.clear();
     append(line, int_field(reference, 4));
     append(line, int_field(function, 3));
-    if (function == 19) append(line, fixed_field(g.sym_multipliers[at(multiplier)], 13, 9));
+    if (function == 19) append(line, fixed_field(g.sym_multipliers[multiplier], 13, 9));
     for (int d = first; d <= k; ++d)
-      append(line, int_field(g.sym_dependent_atoms[at(d)], 5));
+      append(line, int_field(g.sym_dependent_atoms[d], 5));
     line += '\n';
     out << line;
     ++k;
   }
 }
 
+// " COORD" or "VELO": the listing shows angles as they are stored, in radians (unless " 0SCF"
+// is there too).
+bool coordinates_as_stored(std::string_view keywords) {
+  return contains(keywords, " COORD") || contains(keywords, "VELO");
+}
+
+// " 0SCF" with " COORD" (or "VELO"): only the atoms that are not dummy atoms are listed, angles in
+// degrees.
+bool shows_only_real_atoms(std::string_view keywords) {
+  return coordinates_as_stored(keywords) && contains(keywords, " 0SCF");
+}
+
 }  // namespace
 
-void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
-  Geometry& g = ws.geometry;
+void list_only_real_atoms(Geometry& g, std::string_view keywords) {
+  if (shows_only_real_atoms(keywords)) g.set_atom_count(g.real_atom_count());
+}
+
+void show_label_overflows_as_nines(Geometry& g) {
+  if (g.label_length <= 0) return;  // labels are not shown
+  for (int i : g.atoms()) {
+    std::string& label = g.atom_labels[i];
+    if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
+    if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
+  }
+}
+
+void prepare_listing(Geometry& g, std::string_view keywords) {
+  list_only_real_atoms(g, keywords);
+  show_label_overflows_as_nines(g);
+}
+
+void list_geometry(const Geometry& g, std::string_view keywords, ListingForm form, std::ostream& out) {
   const bool table = form == ListingForm::table;
 
-  // Keyword switches. " 0SCF" with " COORD" (or "VELO") lists only the real atoms, and that
-  // lower atom count stays for the rest of the molecule (the coordinate file relies on it).
-  const bool labels_after_rows = contains(ws.keywords, " PRTCHAR");
-  const bool coordinates_as_stored = contains(ws.keywords, " COORD") || contains(ws.keywords, "VELO");
-  double angle_factor = degrees_per_radian;
-  if (coordinates_as_stored && contains(ws.keywords, " 0SCF"))
-    g.atom_count = g.real_atom_count;
-  else if (coordinates_as_stored)
-    angle_factor = 1.0;
+  // Keyword switches: " COORD" (or "VELO") without " 0SCF" lists angles in radians, as stored.
+  const bool labels_after_rows = contains(keywords, " PRTCHAR");
+  const double angle_factor =
+      coordinates_as_stored(keywords) && !shows_only_real_atoms(keywords) ? 1.0 : degrees_per_radian;
 
-  const int atoms = bounded(g.atom_count, g.atom_capacity);
-  const int label_shown = bounded(g.label_length, max_shown_label);
+  const int label_shown = std::clamp(g.label_length, 0, max_shown_label);
 
   bool cartesian = true;
-  for (int i = 1; i <= atoms; ++i)
-    if (g.NA[at(i)] > 0) cartesian = false;
+  for (int i : g.atoms())
+    if (g.NA[i] > 0) cartesian = false;
 
   std::array<ColumnFormat, 3> formats = {{{13, 8}, {13, 7}, {13, 7}}};
   if (cartesian) {
     for (std::size_t k = 0; k < 3; ++k) {
       double largest = 0.0;
-      for (int i = 1; i <= atoms; ++i)
-        largest = std::max(largest, std::fabs(g.input_coords[at(i)][k]));
+      for (int i : g.atoms())
+        largest = std::max(largest, std::fabs(g.input_coords[i][k]));
       formats[k] = {cartesian_width(largest), 8};
     }
   }
@@ -182,7 +187,7 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
   else
     shown_width = label_shown == 0 ? 4 : label_shown + 4;
 
-  const int opt_count = bounded(g.opt_coord_count, 3 * g.atom_capacity);
+  const int opt_count = g.opt_coord_count();
   int opt_pointer = 1;
   // Place of the atom among the atoms that are not dummy atoms: the place under which the
   // reader stored its mass. It never exceeds the atom number, so it stays inside the store.
@@ -193,31 +198,30 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
   first_column.reserve(80);
   row.reserve(160);
 
-  for (int i = 1; i <= atoms; ++i) {
+  for (int i : g.atoms()) {
     std::array<bool, 3> flags{};
-    for (int j = 1; j <= 3; ++j) {
-      if (opt_pointer <= opt_count && g.opt_coord_list[at(opt_pointer)].atom == i &&
-          g.opt_coord_list[at(opt_pointer)].coordinate == j) {
-        flags[at(j - 1)] = true;
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (opt_pointer <= opt_count && g.opt_coord_list[opt_pointer].atom == i &&
+          g.opt_coord_list[opt_pointer].coordinate == static_cast<int>(j) + 1) {
+        flags[j] = true;
         ++opt_pointer;
       }
     }
 
-    Vec3 c = g.input_coords[at(i)];
-    if (g.NA[at(i)] > 0) {
+    Vec3 c = g.input_coords[i];
+    if (g.NA[i] > 0) {
       c[1] *= angle_factor;
       c[2] *= angle_factor;
       if (i >= 4) normalise_angles(c[1], c[2]);
     }
 
     // Element numbers outside the table print as "??" rather than reading past it.
-    const int element = g.atomic_numbers[at(i)];
-    std::string_view symbol =
-        element >= 1 && element <= element_count ? element_symbols[at(element)] : std::string_view("??");
+    const int element = g.atomic_numbers[i];
+    std::string_view symbol = element >= 1 && element <= element_count ? printing_symbol(element) : "??";
 
     if (element != dummy_atom) ++mass_place;
     if (element == 1) {
-      const double mass = g.atom_masses[at(mass_place)];
+      const double mass = g.atom_masses[mass_place];
       if (std::fabs(mass - 2.014) < 0.001)
         symbol = " D";
       else if (std::fabs(mass - 3.016) < 0.001)
@@ -225,24 +229,22 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
     }
 
     first_column.assign(symbol);
+    std::string_view label_text;  // the atom's label without its trailing blanks
     if (label_shown > 0) {
-      // Numbers too wide for their place in a label were stored as asterisks; show them as 9s.
-      std::string& label = g.atom_labels[at(i)];
-      if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
-      if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
-      ws.scratch_text.assign(trimmed(label));
-      if (!ws.scratch_text.empty()) {
+      const std::string& label = g.atom_labels[i];
+      label_text = trimmed(label);
+      if (!label_text.empty()) {
         first_column += '(';
-        first_column.append(cut(label, at(label_shown)));
-        first_column.resize(at(3 + label_shown), ' ');
+        first_column.append(cut(label, static_cast<std::size_t>(label_shown)));
+        first_column.resize(static_cast<std::size_t>(3 + label_shown), ' ');
         first_column += ")  ";
       }
     }
-    first_column.resize(at(shown_width), ' ');
+    first_column.resize(static_cast<std::size_t>(shown_width), ' ');
 
     if (element == 0) continue;
 
-    const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[at(i)] == 0);
+    const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[i] == 0);
     row.clear();
     if (table) {
       append(row, int_field(i, 6));
@@ -257,14 +259,14 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
       row += flags[k] ? flag_on : flag_off;
     }
     if (!cartesian_row) {
-      append(row, int_field(g.NA[at(i)], 6));
-      append(row, int_field(g.NB[at(i)], 6));
-      append(row, int_field(g.NC[at(i)], 6));
+      append(row, int_field(g.NA[i], 6));
+      append(row, int_field(g.NB[i], 6));
+      append(row, int_field(g.NC[i], 6));
     } else if (!table) {
       if (element == dummy_atom || element == translation_vector)
         row += ' ';
       else if (labels_after_rows && label_shown > 0)
-        row += ws.scratch_text;  // the atom's label; without labels nothing follows
+        row += label_text;  // without labels nothing follows
     }
     row += '\n';
     out << row;
@@ -272,7 +274,7 @@ void list_geometry(Workspace& ws, ListingForm form, std::ostream& out) {
 
   if (table) return;
   out << '\n';
-  if (g.sym_count > 0) {
+  if (g.sym_count() > 0) {
     write_symmetry_lines(g, out, row);
     out << '\n';
   }

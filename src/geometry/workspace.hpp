@@ -1,13 +1,14 @@
-// What every reader and writer of one molecule works on: the geometry store, the keyword line,
-// the shared work text, and the streams that a molecule's data set is read from and its
-// messages and listings are written to. The run driver builds one per molecule around the one
-// geometry store of the run; tests build one around string streams.
+// What the readers and writers of one molecule work on: the geometry store, the keyword line,
+// the readers' work text, the streams that a molecule's data set is read from and its messages
+// and listings are written to, and the record of the faults found in its geometry. The run driver builds one
+// per molecule around the one geometry store of the run; tests build one around string streams.
 #pragma once
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "geometry/fault_record.hpp"
 #include "geometry/geometry.hpp"
 
 namespace molsite {
@@ -21,8 +22,11 @@ struct Workspace {
   /// followed by at least one blank, so that a search for a keyword with a trailing blank
   /// (" INT ") also matches at the end of the line.
   std::string keywords = " ";
-  /// Work text shared by the readers and the listing: the data-set line being read.
+  /// Work text of the geometry reader and then of the symmetry reader: the data-set line being
+  /// read, which each reads afresh. The listings, fault reports included, do not touch it.
   std::string scratch_text;
+  /// The geometry faults of this molecule, recorded where they are reported or found.
+  FaultRecord faults{};
 };
 
 }  // namespace molsite

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -104,6 +106,22 @@ std::string read_file(const fs::path& file) {
 
 std::vector<std::string> read_lines(const fs::path& file) {
   return split_lines(read_file(file));
+}
+
+std::vector<std::string> file_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool is_date_line(const std::string& line) {
+  static const std::regex date_line(
+      R"( Date:(Mon|Tue|Wed|Thu|Fri|Sat|Sun) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123]\d )"
+      R"([0-2]\d:[0-5]\d:[0-5]\d \d{4})");
+  return std::regex_match(line, date_line);
 }
 
 }  // namespace molsite::testing

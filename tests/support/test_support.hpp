@@ -1,4 +1,5 @@
-// Helpers shared by the tests: temporary working folders and running the built program.
+// Helpers shared by the tests: temporary working folders, running the built program, and
+// reading what it wrote.
 #pragma once
 
 #include <filesystem>
@@ -48,5 +49,12 @@ std::string read_file(const std::filesystem::path& file);
 std::vector<std::string> read_lines(const std::filesystem::path& file);
 /// The lines of a text.
 std::vector<std::string> split_lines(const std::string& text);
+
+/// The names of the entries of a folder, sorted; empty when the folder does not exist.
+std::vector<std::string> file_names(const std::filesystem::path& folder);
+
+/// True for the index page's date line: " Date:" and the local time in its 24-character form,
+/// "Tue Dec 15 21:20:00 2026" (day of the month right-aligned).
+bool is_date_line(const std::string& line);
 
 }  // namespace molsite::testing

@@ -13,12 +13,6 @@ namespace molsite {
 /// DENOUT, RESTART, DEBUG, " PL", " XYZ" and "H= ..." blanked, runs of blanks squeezed.
 void clean_keyword_line(std::string& line);
 
-/// Writes the coordinate file of the converted geometry: real_atom_count in 5 columns, a line
-/// of one blank, then per atom that is not a dummy atom (taken over atoms 1..atoms_read) its
-/// printing symbol and x, y, z in Å from cartesian_coords, 12 columns with 5 decimals each.
-/// Rebuilds real_atomic_numbers on the way.
-void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out);
-
 /// Lists the data set of ws.dataset into ws.listing (the viewer page), reads, completes and
 /// converts its geometry, sets ws.keywords, and writes the coordinate file to `coordinates`.
 /// Throws RunEnded(1) when a fault in the geometry ends the run.

@@ -1,6 +1,6 @@
 // The run driver: start-up checks, the control file, the index page and the molecule loop that
 // writes each molecule's viewer page, data-set listing and coordinate file.
-#include "pages/run.hpp"
+#include "site/run.hpp"
 
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "install_paths.hpp"
-#include "pages/command_line.hpp"
-#include "pages/control_file.hpp"
-#include "pages/dataset_listing.hpp"
-#include "pages/index_page.hpp"
-#include "pages/viewer_page.hpp"
+#include "site/command_line.hpp"
+#include "site/control_file.hpp"
+#include "site/dataset_listing.hpp"
+#include "site/index_page.hpp"
+#include "site/viewer_page.hpp"
 
 namespace molsite {
 
@@ -138,8 +138,8 @@ void write_molecule(const SiteList& site, int i, Geometry& geometry, MoleculeFil
 
   std::ofstream coordinates;
   open_for_writing(coordinates, files.coordinate_path, console);
-  // A fresh work text for every molecule, so no text of an earlier molecule's files reaches the
-  // keywords or the listing of this one.
+  // A fresh workspace for every molecule: its keywords, work text and fault record start empty,
+  // so nothing of an earlier molecule's files or faults reaches this one.
   Workspace ws{
       .geometry = geometry, .dataset = dataset, .listing = page, .errors = console.err, .scratch_text = {}};
   write_dataset_listing(ws, coordinates);

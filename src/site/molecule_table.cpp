@@ -1,6 +1,6 @@
 // File stems of a molecule: its viewer page, its coordinate file and its notes file are named
 // after its data-set name, with the characters that would upset a link or a file name replaced.
-#include "pages/molecule_table.hpp"
+#include "site/molecule_table.hpp"
 
 #include "common/text.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "pages/molecule_table.hpp"
+#include "site/molecule_table.hpp"
 
 namespace molsite {
 

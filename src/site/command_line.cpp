@@ -1,8 +1,7 @@
 // Reading the command line: list name, data-set folder and the two list modes.
-#include "pages/command_line.hpp"
+#include "site/command_line.hpp"
 
 #include "common/text.hpp"
-#include "dataset/text_utils.hpp"
 
 namespace molsite {
 

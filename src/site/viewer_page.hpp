@@ -7,7 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "pages/molecule_table.hpp"
+#include "site/molecule_table.hpp"
 
 namespace molsite {
 

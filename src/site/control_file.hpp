@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "pages/molecule_table.hpp"
+#include "site/molecule_table.hpp"
 
 namespace molsite {
 

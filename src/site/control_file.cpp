@@ -1,12 +1,11 @@
 // Reading the control file into the index page's head, the viewer pages' head and the molecule
 // table, with the fixed cuts of its fields and the leaving out of transition states.
-#include "pages/control_file.hpp"
+#include "site/control_file.hpp"
 
 #include <string>
 
 #include "common/line_reader.hpp"
 #include "common/text.hpp"
-#include "dataset/text_utils.hpp"
 
 namespace molsite {
 

@@ -1,7 +1,7 @@
 // The viewer page of one molecule: the JSmol viewer and its start-up script, the links to the
 // neighbouring molecules and back to the index, where the geometry comes from, the author's
 // notes, the table of the molecules around this one and the molecule's references.
-#include "pages/viewer_page.hpp"
+#include "site/viewer_page.hpp"
 
 #include <algorithm>
 #include <string>
@@ -50,8 +50,6 @@ constexpr std::string_view table_opening =
     " <span id=mydiv></span><a href=\"javascript:Jmol.script(jmolApplet0)\"></a></h3>\n"
     "\n";
 
-constexpr std::string_view blanks20 = "                    ";
-
 // The list number n as the pages show it: "&nbsp;" padding, then n right-aligned in five columns.
 void write_list_number(std::ostream& page, int n) {
   page << nbsp_pad(n) << int_field(n, 5);
@@ -60,8 +58,9 @@ void write_list_number(std::ostream& page, int n) {
 // The first 20 characters of a formula, blank-padded to exactly 20, so the formula column
 // of the neighbour table keeps its width.
 void write_formula20(std::ostream& page, std::string_view formula) {
-  std::string_view shown = cut(formula, blanks20.size());
-  page << shown << blanks20.substr(shown.size());
+  constexpr int width = 20;
+  std::string_view shown = cut(formula, width);
+  page << shown << blanks(width - static_cast<int>(shown.size()));
 }
 
 // Where the geometry comes from: a published geometry for the water dimer and the benchmark

@@ -1,12 +1,11 @@
 // The end of a viewer page: the data set's keyword and title lines (cleaned), its geometry in
 // data-set layout, and the coordinate file (.xyz) that the page's viewer loads.
-#include "pages/dataset_listing.hpp"
+#include "site/dataset_listing.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
 
-#include "common/fields.hpp"
 #include "common/line_reader.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
@@ -14,19 +13,14 @@
 #include "dataset/symmetry.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/conversion.hpp"
-#include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
+#include "site/coordinate_file.hpp"
 
 namespace molsite {
 namespace {
 
 constexpr std::size_t dataset_line_cut = 120;  // characters kept of every data-set line read here
 constexpr std::size_t title_cut = 240;         // characters kept of an escaped title line
-
-void upper_case_letters(std::string& text, std::size_t count) {
-  for (std::size_t k = 0; k < count && k < text.size(); ++k)
-    if (text[k] >= 'a' && text[k] <= 'z') text[k] = static_cast<char>(text[k] - 'a' + 'A');
-}
 
 // Blanks `count` characters of `line` from 0-based `from`; characters beyond the line's end are
 // blanks already.
@@ -81,16 +75,14 @@ bool read_listed_line(std::istream& dataset, std::string& line) {
 // Appends every coordinate flagged for optimisation to the list, atom by atom and coordinate
 // by coordinate, after the entries already there.
 void collect_coordinates_to_optimise(Geometry& geometry) {
-  int limit = 3 * geometry.atom_capacity;
-  geometry.opt_coord_count = std::clamp(geometry.opt_coord_count, 0, limit);
-  int atoms = std::min({geometry.atom_count, geometry.atom_capacity, opt_flag_atoms});
-  for (int a = 1; a <= atoms; ++a) {
-    const std::array<int, 3>& flags = geometry.opt_flags[static_cast<std::size_t>(a)];
+  for (int a : geometry.atoms()) {
+    const std::array<int, 3>& flags = geometry.opt_flags[a];
     for (int k = 1; k <= 3; ++k) {
       if (flags[static_cast<std::size_t>(k - 1)] <= 0) continue;
-      if (geometry.opt_coord_count >= limit) return;
-      ++geometry.opt_coord_count;
-      geometry.opt_coord_list[static_cast<std::size_t>(geometry.opt_coord_count)] = {a, k};
+      const int entry = geometry.opt_coord_count() + 1;
+      if (entry > geometry.coordinate_capacity()) return;
+      geometry.set_opt_coord_count(entry);
+      geometry.opt_coord_list[entry] = {a, k};
     }
   }
 }
@@ -128,40 +120,6 @@ void clean_keyword_line(std::string& line) {
   line.resize(kept);
 }
 
-void write_coordinate_file(Geometry& geometry, int atoms_read, std::ostream& out) {
-  // Every atom that is not a dummy atom, in the order of the data set: the conversion has
-  // moved their positions, in the same order, to the first columns of cartesian_coords.
-  int atoms = std::min(atoms_read, geometry.atom_capacity);
-  int listed = 0;
-  for (int a = 1; a <= atoms; ++a) {
-    int element = geometry.atomic_numbers[static_cast<std::size_t>(a)];
-    if (element == dummy_atom) continue;
-    geometry.real_atomic_numbers[static_cast<std::size_t>(++listed)] = element;
-  }
-
-  // The count line is real_atom_count, except when fewer atoms are left to write: a fault
-  // report's listing may already have lowered atom_count (" 0SCF" with " COORD"), and an atom
-  // without an element (a record-word line read as the first atom, kept when a fault skips the
-  // checks of the geometry) has no symbol and is left out with its position. A reader of the
-  // file must find as many atom lines as the first line announces.
-  int columns = std::min(geometry.real_atom_count, listed);
-  auto has_symbol = [&geometry](int k) {
-    int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
-    return element >= 1 && element <= element_count;
-  };
-  int lines = 0;
-  for (int k = 1; k <= columns; ++k)
-    if (has_symbol(k)) ++lines;
-  out << int_field(lines, 5) << '\n' << " \n";
-  for (int k = 1; k <= columns; ++k) {
-    if (!has_symbol(k)) continue;
-    int element = geometry.real_atomic_numbers[static_cast<std::size_t>(k)];
-    const Vec3& position = geometry.cartesian_coords[static_cast<std::size_t>(k)];
-    out << element_symbols[static_cast<std::size_t>(element)] << fixed_field(position[0], 12, 5)
-        << fixed_field(position[1], 12, 5) << fixed_field(position[2], 12, 5) << '\n';
-  }
-}
-
 void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   Geometry& geometry = ws.geometry;
   // The work line starts empty for every data set, so that nothing of an earlier molecule's
@@ -189,21 +147,29 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   }
 
   // Symmetry relations of an earlier molecule must not show in this molecule's fault reports.
-  geometry.sym_count = 0;
-  geometry.opt_coord_count = 0;
-  READMO(ws);
+  geometry.set_sym_count(0);
+  geometry.set_opt_coord_count(0);
+  ReadOutcome outcome = READMO(ws);
 
-  if (geometry.atom_count >= 1 && geometry.real_atom_count >= 1) {
+  if (outcome == ReadOutcome::geometry && geometry.atom_count() >= 1 && geometry.real_atom_count() >= 1) {
     if (contains(ws.keywords, " SYM"))
       read_symmetry_data(ws);
     else
-      geometry.sym_count = 0;
+      geometry.set_sym_count(0);
+    // The completion has converted a geometry that passed its checks; this places its atoms
+    // again from the same data (a dihedral that the repair rewrote included). For a geometry
+    // whose fault skipped the completion (too many atoms, an unclosed parenthesis, a label
+    // above 38 characters, flag letters, a translation vector before an atom) it is the only
+    // conversion: without it the coordinate file would show what an earlier molecule left.
     internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
-    // The listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file still
-    // takes every atom read.
-    int atoms_read = geometry.atom_count;
-    if (show_dataset) list_geometry(ws, ListingForm::dataset, ws.listing);
+    // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file
+    // still takes every atom read.
+    const int atoms_read = geometry.atom_count();
+    if (show_dataset) {
+      prepare_listing(geometry, ws.keywords);
+      list_geometry(geometry, ws.keywords, ListingForm::dataset, ws.listing);
+    }
     write_coordinate_file(geometry, atoms_read, coordinates);
   }
 

@@ -1,5 +1,5 @@
 // Writing the index page: opening with the date, one five-line entry per molecule, closing.
-#include "pages/index_page.hpp"
+#include "site/index_page.hpp"
 
 #include "common/fields.hpp"
 

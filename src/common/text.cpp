@@ -1,0 +1,61 @@
+// Upper case for the texts of data sets and the control file, and blanks of any length.
+#include "common/text.hpp"
+
+namespace molsite {
+namespace {
+
+constexpr std::string_view external_marker = "EXTERNAL=";
+
+// The character at 0-based `k` as upper-casing positions 0..count-1 would leave it.
+char converted(const std::string& text, std::size_t k, std::size_t count) {
+  char c = text[k];
+  if (k >= count) return c;
+  return c == '\t' ? ' ' : upper_case(c);
+}
+
+}  // namespace
+
+void write_blanks(std::ostream& out, int count) {
+  for (; count > 0; count -= max_blanks) {
+    std::string_view run = blanks(count);
+    out.write(run.data(), static_cast<std::streamsize>(run.size()));
+  }
+}
+
+void upper_case_letters(std::string& text, std::size_t count) {
+  for (std::size_t k = 0; k < count && k < text.size(); ++k)
+    text[k] = upper_case(text[k]);
+}
+
+void upper_case_line(std::string& text, int count) {
+  std::size_t n = text.size();
+  std::size_t limit =
+      count <= 0 ? 0 : (static_cast<std::size_t>(count) < n ? static_cast<std::size_t>(count) : n);
+
+  // Find where "EXTERNAL=" stands in the converted text without making a copy of the line.
+  std::size_t keep_from = n;
+  std::size_t keep_to = n;  // inclusive; keep_from > keep_to means nothing is kept
+  if (n >= external_marker.size()) {
+    for (std::size_t p = 0; p + external_marker.size() <= n; ++p) {
+      if (text[p] != 'E' && text[p] != 'e') continue;  // the cheap test first: most lines have no E
+      bool match = true;
+      for (std::size_t k = 0; k < external_marker.size() && match; ++k)
+        match = converted(text, p + k, limit) == external_marker[k];
+      if (!match) continue;
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (converted(text, q, limit) == ' ') {
+          keep_from = p + external_marker.size();
+          keep_to = q;
+          break;
+        }
+      }
+      break;  // only the first "EXTERNAL=" counts
+    }
+  }
+  for (std::size_t k = 0; k < limit; ++k) {
+    if (k >= keep_from && k <= keep_to) continue;  // the file name keeps its case
+    text[k] = converted(text, k, limit);
+  }
+}
+
+}  // namespace molsite

@@ -89,7 +89,9 @@ std::optional<std::string> unusable_structure(const ImportedStructure& structure
   for (const ImportedAtom& atom : structure.atoms)
     any_real = any_real || atom.atomic_number != 0;
   if (!any_real) return "has no atoms";
-  if (structure.dimension == 0) return "has no coordinates (a line notation such as SMILES gives none)";
+  // A single atom needs no coordinates; more atoms without them would all stand at one place.
+  if (structure.dimension == 0 && structure.atoms.size() > 1)
+    return "has no coordinates (a line notation such as SMILES gives none)";
   if (structure.atoms.size() > max_geometry_atoms)
     return "has " + std::to_string(structure.atoms.size()) + " atoms; molsite reads at most " +
            std::to_string(max_geometry_atoms);

@@ -33,8 +33,8 @@ inline constexpr std::size_t max_geometry_atoms = 1000;
 inline constexpr std::size_t max_dataset_line = 120;
 
 /// Why molsite cannot show the structure as it is (no atoms, too many atoms, an element beyond
-/// those molsite knows, no coordinates, a position beyond the coordinate file's fields), or
-/// nullopt when it can. A dummy atom alone counts as no atom.
+/// those molsite knows, no coordinates for several atoms, a position beyond the coordinate
+/// file's fields), or nullopt when it can. A dummy atom alone counts as no atom.
 std::optional<std::string> unusable_structure(const ImportedStructure& structure);
 
 /// The element numbers of the atoms as molsite's geometry store will hold them (a dummy atom is

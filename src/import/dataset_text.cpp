@@ -146,7 +146,7 @@ void write_dataset(std::ostream& out, const ImportedStructure& structure, std::s
   for (const ImportedAtom& atom : structure.atoms) {
     out << std::left << std::setw(4) << element_field(atom) << std::right;
     for (double value : {atom.x, atom.y, atom.z})
-      out << std::setw(16) << coordinate_text(value) << "  1";
+      out << "  " << std::setw(14) << coordinate_text(value) << "  1";  // never glued to a flag
     out << '\n';
   }
   out << '\n';

@@ -19,6 +19,7 @@ TEST(DatasetText, WritesTheGeometryInTheLayoutMolsiteReads) {
       {6, 13, 1e-12, -0.0, 2.0},  // a third value "2" would make atom 3's connectivity shorthand
       {0, 0, 1.5, 2.25, -3.125},
       {17, 0, 12345.678901, -0.000001, 1e-10},
+      {6, 0, 1.0 / 3.0, -2.0 / 3.0, 1234.5678901234567},  // wider than the columns
   };
   std::ostringstream out;
   write_dataset(out, structure, "*PM7 CHARGE=0", "* starred\ttitle", "from x.xyz (xyz: XYZ format)");
@@ -31,6 +32,7 @@ T                0.0  1          -0.757  1          -0.467  1
 C13              0.0  1             0.0  1             2.0  1
 X                1.5  1            2.25  1          -3.125  1
 Cl      12345.678901  1       -0.000001  1    0.0000000001  1
+C     0.3333333333333333  1  -0.6666666666666666  1  1234.5678901234567  1
 
 )");
 }

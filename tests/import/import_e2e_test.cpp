@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "import/dataset_name.hpp"
+#include "support/geometry_math.hpp"
 #include "support/import_support.hpp"
 #include "support/test_support.hpp"
 
@@ -237,6 +238,46 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
                       {"O", -1.192, 0.938, 0.0},
                       {"H", 0.163, -0.667, 0.0},
                       {"H", -1.137, 1.91, 0.0}});
+}
+
+// A Z-matrix with named variables; Open Babel computes Cartesian positions with every digit of
+// a double, wider than the data set's columns.
+const char* const peroxide_gzmat = R"(#
+
+Hydrogen peroxide
+
+0 1
+O
+O  1  roo
+H  2  roh  1  aooh
+H  1  roh  2  aooh  3  dhooh
+Variables:
+roo=1.45
+roh=0.97
+aooh=100.0
+dhooh=120.0
+
+)";
+
+TEST(ImportEndToEnd, ZMatrixWithNamedVariablesComesBackWithItsBondsAndAngles) {
+  TempSite site;
+  site.write("peroxide.gzmat", peroxide_gzmat);
+  testing::RunResult imported = run_import(site.work(), {"--list", "files.txt", "peroxide.gzmat"});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  ASSERT_EQ(run_molsite(site.work(), {"molecules", "data_sets"}).exit_status, 0);
+  std::vector<Atom> atoms = coordinate_file_atoms(site.pages() / "peroxide.xyz");
+  ASSERT_EQ(atoms.size(), 4u);
+  std::vector<testing::Point> p;
+  for (const Atom& atom : atoms)
+    p.push_back({atom.x, atom.y, atom.z});
+  const double length = 2e-5;  // Å, five decimals on each end
+  const double degrees = 0.01;
+  EXPECT_NEAR(testing::distance(p[0], p[1]), 1.45, length);
+  EXPECT_NEAR(testing::distance(p[1], p[2]), 0.97, length);
+  EXPECT_NEAR(testing::distance(p[0], p[3]), 0.97, length);
+  EXPECT_NEAR(testing::angle(p[2], p[1], p[0]), 100.0, degrees);
+  EXPECT_NEAR(testing::angle(p[3], p[0], p[1]), 100.0, degrees);
+  EXPECT_NEAR(std::fabs(testing::dihedral(p[3], p[0], p[1], p[2])), 120.0, degrees);
 }
 
 // The atoms of a CML file of the reference library, read from its atom elements.

@@ -7,6 +7,17 @@
 
 #include "import/import_run.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Open Babel's readers (and the XML library under its CML reader) keep some allocations until the
+// process ends; the leak checker of a sanitizer build is told that those are not this program's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:openbabel\nleak:libxml2.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   molsite::ImportCommand command = molsite::read_import_command_line(args);

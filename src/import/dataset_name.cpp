@@ -90,7 +90,10 @@ DatasetNames::DatasetNames(const std::vector<std::string>& existing) {
 }
 
 std::string DatasetNames::claim(std::string_view base) {
-  for (int number = 1;; ++number) {
+  // A title given many times would otherwise try every number taken before for it again.
+  auto next = next_number_.find(base);
+  int first = next == next_number_.end() ? 1 : next->second;
+  for (int number = first;; ++number) {
     std::string candidate(base);
     if (number > 1) {
       std::string suffix("_");
@@ -104,6 +107,7 @@ std::string DatasetNames::claim(std::string_view base) {
     auto existing = existing_by_stem_.find(stem);
     if (existing != existing_by_stem_.end() && existing->second != candidate) continue;
     given_stems_.insert(std::move(stem));
+    next_number_.insert_or_assign(std::string(base), number + 1);
     return candidate;
   }
 }

@@ -48,6 +48,7 @@ class DatasetNames {
  private:
   std::set<std::string> given_stems_;
   std::map<std::string, std::string, std::less<>> existing_by_stem_;
+  std::map<std::string, int, std::less<>> next_number_;  // where the search for a base goes on
 };
 
 }  // namespace molsite

@@ -178,6 +178,12 @@ std::string_view default_list_head() {
          "++++\n";
 }
 
+std::string list_formula(std::string_view formula) {
+  if (formula.size() <= name_width) return std::string(formula);
+  std::string cut(formula.substr(0, name_width - 3));
+  return cut.append("...");
+}
+
 void write_list_record(std::ostream& out, std::string_view formula, std::string_view dataset_name,
                        std::string_view species) {
   out << formula << '\n' << dataset_name << '\n' << species << '\n';

@@ -68,6 +68,11 @@ std::string species_text(std::string_view title);
 /// "++++", a style line for the viewer pages, "++++".
 std::string_view default_list_head();
 
+/// The formula line of a record: the formula, or when it is longer than the 120 characters
+/// molsite reads, its first 117 characters and "...", which molsite does not take for a formula
+/// to check.
+std::string list_formula(std::string_view formula);
+
 /// Writes one record of a molecule list: formula, data-set name, species.
 void write_list_record(std::ostream& out, std::string_view formula, std::string_view dataset_name,
                        std::string_view species);

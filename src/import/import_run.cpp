@@ -279,7 +279,9 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       }
       std::string formula = hill_formula(geometry_element_counts(store_element_numbers(structure)));
       out << "wrote " << dataset.string() << " (" << formula << ")\n";
-      if (options.list && !list.holds(name) && !list.add(formula, name, species_text(title), err)) return 1;
+      if (options.list && !list.holds(name) &&
+          !list.add(list_formula(formula), name, species_text(title), err))
+        return 1;
     }
     if (reading.failure) {
       every_file_read = false;

@@ -62,6 +62,8 @@ TEST(DatasetNames, GivesDistinctCoordinateFilesWithinAnImportAndBesideExistingDa
   DatasetNames names({"Water", "a_b"});
   EXPECT_EQ(names.claim("Water"), "Water");  // the existing data set itself: replace or keep
   EXPECT_EQ(names.claim("Water"), "Water_2");
+  EXPECT_EQ(names.claim("Water_2"), "Water_2_2");
+  EXPECT_EQ(names.claim("Water"), "Water_3");
   EXPECT_EQ(names.claim("a b"), "a b_2");  // "a b" would share a_b.xyz with "a_b"
   EXPECT_EQ(names.claim("a_b"), "a_b");
   EXPECT_EQ(names.claim("x(1)"), "x(1)");

@@ -1,5 +1,7 @@
 #include "import/dataset_text.hpp"
 
+#include "geometry/formula.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,6 +97,18 @@ TEST(DatasetText, StructuresMolsiteCannotShowAreNamed) {
   for (double bad : {nan, 100000.0, -1e300})
     EXPECT_EQ(unusable_structure(with({carbon, {6, 0, 0.0, bad, 0.0}})),
               "atom 2 lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds");
+}
+
+TEST(DatasetText, AFormulaTooLongForTheRecordIsCutSoThatItIsNotChecked) {
+  std::string fits(120, 'C');
+  EXPECT_EQ(list_formula(fits), fits);
+  std::string formula;
+  for (int z = 1; z <= 60; ++z)
+    formula.append(z % 2 == 0 ? "Cl" : "Br").append(std::to_string(100 + z));
+  std::string line = list_formula(formula);
+  EXPECT_EQ(line.size(), 120u);
+  EXPECT_EQ(line, formula.substr(0, 117) + "...");
+  EXPECT_FALSE(parse_formula(line));
 }
 
 TEST(DatasetText, ListedNamesAreReadAsMolsiteReadsTheList) {

@@ -1,6 +1,7 @@
 // The data set and molecule-list texts of imported structures.
 #include "import/dataset_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -76,11 +77,25 @@ std::string_view html_entity(char c) {
   }
 }
 
-bool read_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (line.ends_with('\r')) line.pop_back();
-  return true;
-}
+// The lines of a text one after the other, without their line ends, and where the next begins.
+class ListLines {
+ public:
+  explicit ListLines(std::string_view text) : text_(text) {}
+
+  bool next(std::string_view& line) {
+    if (at_ >= text_.size()) return false;
+    std::size_t end = std::min(text_.find('\n', at_), text_.size());
+    line = text_.substr(at_, end - at_);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    at_ = std::min(end + 1, text_.size());
+    return true;
+  }
+  std::size_t position() const { return at_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -189,11 +204,12 @@ void write_list_record(std::ostream& out, std::string_view formula, std::string_
   out << formula << '\n' << dataset_name << '\n' << species << '\n';
 }
 
-std::optional<std::vector<std::string>> listed_dataset_names(std::istream& list) {
-  std::string line;
+std::optional<ListedRecords> read_listed_records(std::string_view list) {
+  ListLines lines(list);
+  std::string_view line;
   bool index_head_ended = false;
-  for (int n = 1; n <= max_index_head_lines && read_line(list, line); ++n) {
-    if (line.find(separator) != std::string::npos) {
+  for (int n = 1; n <= max_index_head_lines && lines.next(line); ++n) {
+    if (line.find(separator) != std::string_view::npos) {
       if (n == 1) return std::nullopt;
       index_head_ended = true;
       break;
@@ -201,29 +217,32 @@ std::optional<std::vector<std::string>> listed_dataset_names(std::istream& list)
   }
   if (!index_head_ended) return std::nullopt;
   bool page_head_ended = false;
-  for (int n = 1; n <= max_page_head_lines && read_line(list, line); ++n) {
-    if (line.find(separator) != std::string::npos) {
+  for (int n = 1; n <= max_page_head_lines && lines.next(line); ++n) {
+    if (line.find(separator) != std::string_view::npos) {
       page_head_ended = true;
       break;
     }
   }
   if (!page_head_ended) return std::nullopt;
-  std::vector<std::string> names;
-  std::string name;
-  while (read_line(list, line) && read_line(list, name)) {
-    name.resize(std::min(name.size(), name_width));
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (name.size() >= 2) name.erase(0, name.find_first_not_of(' '));
+  ListedRecords records;
+  records.end = lines.position();
+  std::string_view name;
+  while (lines.next(line) && lines.next(name)) {
     bool complete = false;
     for (int l = 1; l <= max_reference_lines; ++l) {
-      complete = read_line(list, line);
-      if (!complete) break;
-      if (!line.starts_with("REF:")) break;
+      complete = lines.next(line);
+      if (!complete || !line.starts_with("REF:")) break;
     }
     if (!complete) break;
-    names.push_back(name);
+    name = name.substr(0, name_width);
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    if (name.size() >= 2) name.remove_prefix(name.find_first_not_of(' '));
+    records.names.emplace_back(name);
+    records.end = lines.position();
   }
-  return names;
+  records.ends_inside_record =
+      list.substr(records.end).find_first_not_of(" \t\r\n") != std::string_view::npos;
+  return records;
 }
 
 }  // namespace molsite

@@ -3,7 +3,6 @@
 // blocks and one record per structure).
 #pragma once
 
-#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -77,10 +76,20 @@ std::string list_formula(std::string_view formula);
 void write_list_record(std::ostream& out, std::string_view formula, std::string_view dataset_name,
                        std::string_view species);
 
-/// The data-set names of the records of a molecule list, read as molsite reads it (transition
-/// states included), or nullopt when the list cannot take records: its first line holds
-/// "++++", or the index head block does not end within 1000 lines, or the page head block not
-/// within the next 100 lines.
-std::optional<std::vector<std::string>> listed_dataset_names(std::istream& list);
+/// What a molecule list holds, for an import that appends records to it.
+struct ListedRecords {
+  std::vector<std::string> names;  ///< the data-set names of its records, in order
+  /// Length of the text up to the line end of its last complete record (of its page head block
+  /// when it has no record).
+  std::size_t end = 0;
+  /// Lines other than blank ones follow the last complete record: a record cut short, which
+  /// would swallow the first lines of any record appended.
+  bool ends_inside_record = false;
+};
+
+/// Reads a molecule list as molsite reads it (transition states included), or nullopt when it
+/// cannot take records: its first line holds "++++", or the index head block does not end within
+/// 1000 lines, or the page head block not within the next 100 lines.
+std::optional<ListedRecords> read_listed_records(std::string_view list);
 
 }  // namespace molsite

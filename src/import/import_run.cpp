@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -93,29 +94,39 @@ class MoleculeList {
   bool open(const fs::path& file, std::ostream& err) {
     file_ = file;
     std::error_code error;
-    if (fs::exists(file, error)) {
-      std::ifstream in(file, std::ios::binary);
-      if (!in) {
-        err << program << "cannot read " << quoted(file) << ": " << std::strerror(errno) << '\n';
-        return false;
-      }
-      std::optional<std::vector<std::string>> names = listed_dataset_names(in);
-      if (!names) {
-        err << program << quoted(file)
-            << " cannot take records: it is not a molecule list whose two head blocks each end"
-               " with a line holding ++++\n";
-        return false;
-      }
-      listed_.insert(names->begin(), names->end());
-      in.clear();
-      in.seekg(-1, std::ios::end);
-      bool ends_in_line_end = !in || in.get() == '\n';
-      out_.open(file, std::ios::binary | std::ios::app);
-      if (!ends_in_line_end) out_ << '\n';
-    } else {
+    if (!fs::exists(file, error)) {
       out_.open(file, std::ios::binary);
       out_ << default_list_head();
+      return written(err);
     }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      err << program << "cannot read " << quoted(file) << ": " << std::strerror(errno) << '\n';
+      return false;
+    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::optional<ListedRecords> records = read_listed_records(text);
+    if (!records) {
+      err << program << quoted(file)
+          << " cannot take records: it is not a molecule list whose two head blocks each end"
+             " with a line holding ++++\n";
+      return false;
+    }
+    if (records->ends_inside_record) {
+      err << program << quoted(file)
+          << " cannot take records: its last record is cut short (a record is the formula, the"
+             " data-set name, up to four REF: lines and the species)\n";
+      return false;
+    }
+    listed_.insert(records->names.begin(), records->names.end());
+    if (records->end < text.size()) {
+      // Blank lines after the last record would be read as the start of the next one.
+      out_.open(file, std::ios::binary | std::ios::trunc);
+      out_ << std::string_view(text).substr(0, records->end);
+    } else {
+      out_.open(file, std::ios::binary | std::ios::app);
+    }
+    if (records->end > 0 && text[records->end - 1] != '\n') out_ << '\n';
     return written(err);
   }
 
@@ -205,7 +216,7 @@ std::string import_usage() {
          "extension: .xyz, .mol, .sdf, .cml, .pdb, ...) into a data set for molsite.\n"
          "\n"
          "  --into DATASET_FOLDER  where the data sets go (default data_sets; created when missing)\n"
-         "  --list FILES_TXT       append a record for each new data set to this molecule list\n"
+         "  --list FILES_TXT       append a record for each data set to this molecule list\n"
          "                         (created with short head blocks when missing)\n"
          "  --keywords TEXT        the keyword line of the data sets (default: empty)\n"
          "  --force                replace data sets that exist already\n"
@@ -266,21 +277,21 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
             << " only in lists whose name holds \"transition\"\n";
 
       fs::path dataset = options.dataset_folder / (name + ".kvi");
+      std::string formula = hill_formula(geometry_element_counts(store_element_numbers(structure)));
       if (fs::exists(dataset, error) && !options.force) {
         kept.push_back(name);
-        continue;
+      } else {
+        std::ofstream text(dataset, std::ios::binary);
+        write_dataset(text, structure, keywords, title, source_line(file, reading, number));
+        text.close();
+        if (!text) {
+          err << program << "cannot write " << quoted(dataset) << ": " << std::strerror(errno) << '\n';
+          return 1;
+        }
+        out << "wrote " << dataset.string() << " (" << formula << ")\n";
       }
-      std::ofstream text(dataset, std::ios::binary);
-      write_dataset(text, structure, keywords, title, source_line(file, reading, number));
-      text.close();
-      if (!text) {
-        err << program << "cannot write " << quoted(dataset) << ": " << std::strerror(errno) << '\n';
-        return 1;
-      }
-      std::string formula = hill_formula(geometry_element_counts(store_element_numbers(structure)));
-      out << "wrote " << dataset.string() << " (" << formula << ")\n";
-      if (options.list && !list.holds(name) &&
-          !list.add(list_formula(formula), name, species_text(title), err))
+      // A kept data set gets its record too: importing again with --list lists what is there.
+      if (options.list && !list.holds(name) && !list.add(list_formula(formula), name, species_text(title), err))
         return 1;
     }
     if (reading.failure) {

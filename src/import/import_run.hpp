@@ -35,8 +35,8 @@ ImportCommand read_import_command_line(const std::vector<std::string>& args);
 std::string import_usage();
 
 /// Imports every structure of every file: one data set each (an existing one is kept unless
-/// options.force), a record in options.list for each data set written that the list does not
-/// hold yet, one line per data set written on `out`, warnings and faults one line each on
+/// options.force), a record in options.list for each data set written or kept that the list
+/// does not hold yet, one line per data set written on `out`, warnings and faults one line each on
 /// `err`. Returns the exit status: 0 when every file was read, 1 when a file could not be read,
 /// a file could not be written, or the list cannot take records (then nothing is imported).
 int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err);

@@ -111,28 +111,37 @@ TEST(DatasetText, AFormulaTooLongForTheRecordIsCutSoThatItIsNotChecked) {
   EXPECT_FALSE(parse_formula(line));
 }
 
-TEST(DatasetText, ListedNamesAreReadAsMolsiteReadsTheList) {
+TEST(DatasetText, ListedRecordsAreReadAsMolsiteReadsTheList) {
   struct Case {
-    const char* list;
-    std::optional<std::vector<std::string>> names;
+    std::string records;  // the list up to the end of its last complete record
+    std::string rest;     // what follows it
+    std::vector<std::string> names;
+    bool ends_inside_record;
   } cases[] = {
-      {"head\n++++\npage head\n++++\nH2O\n  Water\nWater\n", std::vector<std::string>{"Water"}},
-      {"head\r\n++++\r\n++++\r\nH2O\r\nWater\r\nREF: a\r\nWater\r\nCH4\r\nMethane   \r\nMethane\r\n",
-       std::vector<std::string>{"Water", "Methane"}},
+      {"head\n++++\npage head\n++++\nH2O\n  Water\nWater\n", "", {"Water"}, false},
+      {"head\r\n++++\r\n++++\r\nH2O\r\nWater\r\nREF: a\r\nWater\r\nCH4\r\nMethane   \r\nMethane",
+       "",
+       {"Water", "Methane"},
+       false},
       // after four references the fourth is the species line
-      {"h\n++++\n++++\nC\nA\nREF:1\nREF:2\nREF:3\nREF:4\nN\nB\nb\n", std::vector<std::string>{"A", "B"}},
+      {"h\n++++\n++++\nC\nA\nREF:1\nREF:2\nREF:3\nREF:4\nN\nB\nb\n", "", {"A", "B"}, false},
+      {"h\n++++\n++++\n", "", {}, false},
+      {"h\n++++\n++++\nH2O\nWater\nWater\n", "\n  \n", {"Water"}, false},
       // a record cut short by the end of the file does not count
-      {"h\n++++\n++++\nH2O\nWater\nREF: a\n", std::vector<std::string>{}},
-      {"h\n++++\n++++\n", std::vector<std::string>{}},
-      {"++++\n++++\n", std::nullopt},
-      {"", std::nullopt},
-      {"just a head\n", std::nullopt},
-      {"h\n++++\nno second separator\n", std::nullopt},
+      {"h\n++++\n++++\n", "H2O\nWater\nREF: a\n", {}, true},
+      {"h\n++++\n++++\nH2O\nWater\nWater\n", "CH4\n", {"Water"}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.list);
-    std::istringstream in(c.list);
-    EXPECT_EQ(listed_dataset_names(in), c.names);
+    SCOPED_TRACE(c.records + c.rest);
+    std::optional<ListedRecords> records = read_listed_records(c.records + c.rest);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(records->names, c.names);
+    EXPECT_EQ(records->end, c.records.size());
+    EXPECT_EQ(records->ends_inside_record, c.ends_inside_record);
+  }
+  for (std::string not_a_list : {"++++\n++++\n", "", "just a head\n", "h\n++++\nno second separator\n"}) {
+    SCOPED_TRACE(not_a_list);
+    EXPECT_FALSE(read_listed_records(not_a_list));
   }
 }
 

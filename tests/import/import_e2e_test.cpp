@@ -454,6 +454,12 @@ Methane (two atoms of it)
 Methane (two atoms of it)
 )");
 
+  // A data set kept as it is gets its record in a list that does not name it yet.
+  testing::RunResult kept = run_import(site.work(), {"--list", "later.txt", "water.xyz"});
+  EXPECT_EQ(kept.exit_status, 0);
+  EXPECT_EQ(kept.err, "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
+  EXPECT_TRUE(read_file(site.work() / "later.txt").ends_with("++++\nH2O\nWater\nWater\n"));
+
   // An existing list that ends without a line end; a data set it already lists gets no second
   // record when it is imported again.
   site.write("files.txt", "<H2>Mine</H2>\n++++\n++++\nH2O\nWater\nREF: measured\nWater (Geo)");
@@ -471,18 +477,38 @@ Methane (two atoms of it)
   EXPECT_EQ(index_entries(site, "molecules"), 2u);
   expect_coordinates(site, "Water", water);
 
-  // A list that cannot take records stops the import before anything is written.
-  site.write("plain.txt", "no separator lines\n");
-  testing::RunResult refused =
-      run_import(site.work(), {"--into", "other_sets", "--list", "plain.txt", "water.xyz"});
-  EXPECT_EQ(refused.exit_status, 1);
-  EXPECT_EQ(refused.out, "");
+  // Blank lines after the last record would start a record of their own: they go.
+  site.write("blank.txt", "<H2>Blank</H2>\n++++\n++++\nH2O\nWater\nWater\n\n  \n");
+  ASSERT_EQ(run_import(site.work(), {"--force", "--list", "blank.txt", "methane.xyz"}).exit_status, 0);
   EXPECT_EQ(
-      refused.err,
-      "molsite-import: 'plain.txt' cannot take records: it is not a molecule list whose two head blocks each "
-      "end with a line holding ++++\n");
-  EXPECT_FALSE(fs::exists(site.work() / "other_sets"));
-  EXPECT_EQ(read_file(site.work() / "plain.txt"), "no separator lines\n");
+      read_file(site.work() / "blank.txt"),
+      "<H2>Blank</H2>\n++++\n++++\nH2O\nWater\nWater\nCH\nMethane (two atoms of it)\nMethane (two atoms of "
+      "it)\n");
+
+  // A list that cannot take records stops the import before anything is written.
+  struct Refusal {
+    const char* list;
+    const char* reason;
+  } refusals[] = {
+      {"no separator lines\n",
+       "it is not a molecule list whose two head blocks each end with a line holding ++++"},
+      {"h\n++++\n++++\nH2O\nWater\n",
+       "its last record is cut short (a record is the formula, the data-set name, up to four REF: lines and "
+       "the "
+       "species)"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.list);
+    site.write("plain.txt", refusal.list);
+    testing::RunResult refused =
+        run_import(site.work(), {"--into", "other_sets", "--list", "plain.txt", "water.xyz"});
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              std::string("molsite-import: 'plain.txt' cannot take records: ") + refusal.reason + "\n");
+    EXPECT_FALSE(fs::exists(site.work() / "other_sets"));
+    EXPECT_EQ(read_file(site.work() / "plain.txt"), refusal.list);
+  }
 }
 
 TEST(ImportEndToEnd, KeywordsThatWouldMoveAnAtomAreWarnedAbout) {

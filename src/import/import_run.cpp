@@ -33,7 +33,9 @@ std::string quoted(const fs::path& path) {
 // The file's name without the extension that chose its format (nor ".gz").
 std::string file_stem(const fs::path& file) {
   fs::path name = file.filename();
-  if (name.extension() == ".gz") name = name.stem();
+  std::string extension = name.extension().string();
+  if (extension == ".gz" || extension == ".GZ" || extension == ".Gz" || extension == ".gZ")
+    name = name.stem();
   return name.stem().string();
 }
 
@@ -291,7 +293,8 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
         out << "wrote " << dataset.string() << " (" << formula << ")\n";
       }
       // A kept data set gets its record too: importing again with --list lists what is there.
-      if (options.list && !list.holds(name) && !list.add(list_formula(formula), name, species_text(title), err))
+      if (options.list && !list.holds(name) &&
+          !list.add(list_formula(formula), name, species_text(title), err))
         return 1;
     }
     if (reading.failure) {

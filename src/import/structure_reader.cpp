@@ -66,14 +66,18 @@ std::string first_line(const char* text) {
   return line;
 }
 
-// The extension that chooses the format: the last one, or the one before ".gz".
+std::string lower_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The extension that chooses the format, in lower case: the last one, or the one before ".gz".
 std::string format_extension(const fs::path& file) {
-  fs::path name = file.filename();
+  fs::path name = lower_case(file.filename().string());
   if (name.extension() == ".gz") name = name.stem();
   std::string extension = name.extension().string();
   if (!extension.empty()) extension.erase(0, 1);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return extension;
 }
 
@@ -117,7 +121,8 @@ FileReading read_structure_file(const fs::path& file) {
   }
   ob::OBConversion conversion;
   bool gzipped = false;
-  ob::OBFormat* format = ob::OBConversion::FormatFromExt(file.string(), gzipped);
+  // The file's name in lower case, so that WATER.XYZ and SET.SDF.GZ are read as well.
+  ob::OBFormat* format = ob::OBConversion::FormatFromExt(lower_case(file.filename().string()), gzipped);
   if (format == nullptr) {
     reading.failure = reading.format.empty()
                           ? "no extension to tell its format"
@@ -126,7 +131,7 @@ FileReading read_structure_file(const fs::path& file) {
   }
   reading.description = first_line(format->Description());
   if ((format->Flags() & NOTREADABLE) != 0 || format->GetType() != typeid(ob::OBMol*)) {
-    reading.failure = "Open Babel writes but does not read molecules in the format ." + reading.format;
+    reading.failure = "Open Babel reads no molecules from files of the format ." + reading.format;
     return reading;
   }
   conversion.SetInFormat(format, gzipped);

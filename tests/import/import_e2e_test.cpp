@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -278,6 +279,23 @@ TEST(ImportEndToEnd, ZMatrixWithNamedVariablesComesBackWithItsBondsAndAngles) {
   EXPECT_NEAR(testing::angle(p[2], p[1], p[0]), 100.0, degrees);
   EXPECT_NEAR(testing::angle(p[3], p[0], p[1]), 100.0, degrees);
   EXPECT_NEAR(std::fabs(testing::dihedral(p[3], p[0], p[1], p[2])), 120.0, degrees);
+}
+
+TEST(ImportEndToEnd, CompressedFilesAndCapitalExtensionsAreRead) {
+  TempSite site;
+  site.write("set.sdf", set_sdf);
+  ASSERT_EQ(std::system(("gzip -c '" + (site.work() / "set.sdf").string() + "' > '" +
+                         (site.work() / "SET.SDF.GZ").string() + "'")
+                            .c_str()),
+            0);
+  fs::remove(site.work() / "set.sdf");
+  site.write("WATER.XYZ", water_xyz(""));
+  testing::RunResult imported = run_import(site.work(), {"SET.SDF.GZ", "WATER.XYZ"});
+  EXPECT_EQ(imported.exit_status, 0) << imported.err;
+  EXPECT_EQ(written_names(imported.out),
+            (std::vector<std::string>{"Methane", "SET 2", "Chloroform-d", "WATER"}));
+  EXPECT_EQ(read_lines(site.work() / "data_sets" / "SET 2.kvi").at(2),
+            "from SET.SDF.GZ (sdf: MDL MOL format), structure 2 of 3");
 }
 
 // The atoms of a CML file of the reference library, read from its atom elements.

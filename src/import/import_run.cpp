@@ -34,8 +34,9 @@ std::string quoted(const fs::path& path) {
 std::string file_stem(const fs::path& file) {
   fs::path name = file.filename();
   std::string extension = name.extension().string();
-  if (extension == ".gz" || extension == ".GZ" || extension == ".Gz" || extension == ".gZ")
-    name = name.stem();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension == ".gz") name = name.stem();
   return name.stem().string();
 }
 

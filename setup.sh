@@ -1,0 +1,83 @@
+#!/bin/sh
+# Installs what building and testing molsite needs beyond a C++ compiler and CMake, where it can:
+#   libopenbabel-dev          Open Babel's library, for molsite-import (without it molsite-import
+#                             is not built; molsite itself does not need it)
+#   libgtest-dev              GoogleTest, for the tests
+#   chemical-structures-data  reference structures that one import test reads
+# It installs with apt-get when run as root, or through sudo when that needs no password. Where it
+# cannot (another system, no permission, no network) it says what is missing and what that costs,
+# and ends with status 0 so that the build goes on with what there is.
+# MOLSITE_NO_INSTALL=1 only reports.
+set -u
+
+packages="libopenbabel-dev libgtest-dev chemical-structures-data"
+
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
+}
+
+missing_packages() {
+  for package in $packages; do
+    installed "$package" || printf '%s ' "$package"
+  done
+}
+
+consequence() {
+  case "$1" in
+    libopenbabel-dev) echo "molsite-import is not built" ;;
+    libgtest-dev) echo "the tests cannot be built (configure with -DMOLSITE_TESTS=OFF to build without them)" ;;
+    chemical-structures-data) echo "the import test over reference structures is skipped" ;;
+  esac
+}
+
+report() {
+  for package in $1; do
+    echo "setup.sh: $package is not installed: $(consequence "$package")"
+  done
+  echo "setup.sh: on Debian or Ubuntu: sudo apt-get install $1"
+}
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+  echo "setup.sh: no Debian package tools here; install Open Babel 3 with its development files and"
+  echo "setup.sh: GoogleTest yourself (the build finds them); without Open Babel molsite-import is not built"
+  exit 0
+fi
+
+missing="$(missing_packages)"
+missing="${missing% }"
+[ -z "$missing" ] && exit 0
+
+if [ "${MOLSITE_NO_INSTALL:-0}" = 1 ]; then
+  report "$missing"
+  exit 0
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root="sudo -n"
+else
+  echo "setup.sh: not root and no password-free sudo, so nothing is installed"
+  report "$missing"
+  exit 0
+fi
+if ! command -v apt-get >/dev/null 2>&1; then
+  report "$missing"
+  exit 0
+fi
+
+echo "setup.sh: installing $missing"
+$as_root apt-get update -qq >/dev/null 2>&1 || echo "setup.sh: apt-get update failed; trying the package lists there are"
+# One package at a time, so that one the archive lacks does not hold back the others.
+for package in $missing; do
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$package" \
+    >/dev/null 2>&1 || echo "setup.sh: apt-get could not install $package"
+done
+
+still_missing="$(missing_packages)"
+still_missing="${still_missing% }"
+if [ -n "$still_missing" ]; then
+  report "$still_missing"
+else
+  echo "setup.sh: done"
+fi
+exit 0

@@ -1,0 +1,31 @@
+// Reading structure files of any format that Open Babel reads, chosen by the file's extension,
+// into imported structures: every structure of a file, in the file's order.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/dataset_text.hpp"
+
+namespace molsite {
+
+/// What one structure file gave.
+struct FileReading {
+  std::string format;       ///< the extension that chose the format, in lower case ("sdf")
+  std::string description;  ///< the format's name as Open Babel gives it ("MDL MOL format")
+  std::vector<ImportedStructure> structures;
+  /// Why reading ended before the end of the file (the file's own structures before that point
+  /// are in `structures`); nullopt when the whole file was read.
+  std::optional<std::string> failure;
+};
+
+/// Reads every structure of a file. A structure without a title of its own (Open Babel gives
+/// such a structure the file's name) has an empty title. An empty structure without a title at
+/// the very end of a file (the end record of a PDB file after its last model) is not a
+/// structure. A file that
+/// cannot be opened, has no readable format or gives no structure has a `failure`.
+FileReading read_structure_file(const std::filesystem::path& file);
+
+}  // namespace molsite

@@ -1,0 +1,545 @@
+// Runs of the built molsite-import followed by the built molsite: structure files of several
+// formats must come back in molsite's coordinate files with their elements and coordinates, in
+// order; unreadable files, name clashes and the molecule list are checked on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/dataset_name.hpp"
+#include "support/geometry_math.hpp"
+#include "support/import_support.hpp"
+#include "support/test_support.hpp"
+
+namespace molsite {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::read_lines;
+using testing::run_import;
+using testing::run_molsite;
+using testing::split_lines;
+using testing::TempSite;
+
+struct Atom {
+  std::string symbol;
+  double x, y, z;
+};
+
+// The atoms of one of molsite's coordinate files; fails the test when its lines do not match
+// its count line.
+std::vector<Atom> coordinate_file_atoms(const fs::path& file) {
+  std::vector<std::string> lines = read_lines(file);
+  EXPECT_GE(lines.size(), 2u) << file;
+  if (lines.size() < 2) return {};
+  std::vector<Atom> atoms;
+  for (std::size_t k = 2; k < lines.size(); ++k) {
+    std::istringstream fields(lines[k]);
+    Atom atom;
+    fields >> atom.symbol >> atom.x >> atom.y >> atom.z;
+    EXPECT_TRUE(fields) << file << " line " << k + 1 << ": " << lines[k];
+    atoms.push_back(atom);
+  }
+  EXPECT_EQ(std::stoul(lines[0]), atoms.size()) << file;
+  return atoms;
+}
+
+// The coordinate file that molsite wrote for a data set holds the atoms in order, each
+// coordinate the source's rounded to 5 decimals.
+void expect_coordinates(const TempSite& site, const std::string& dataset_name,
+                        const std::vector<Atom>& expected) {
+  fs::path file = site.pages() / (coordinate_stem(dataset_name) + ".xyz");
+  SCOPED_TRACE(file.filename().string());
+  ASSERT_TRUE(fs::exists(file));
+  std::vector<Atom> atoms = coordinate_file_atoms(file);
+  ASSERT_EQ(atoms.size(), expected.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    SCOPED_TRACE("atom " + std::to_string(i + 1));
+    EXPECT_EQ(atoms[i].symbol, expected[i].symbol);
+    const double half_last_decimal = 0.5e-5 + 1e-9;
+    EXPECT_NEAR(atoms[i].x, expected[i].x, half_last_decimal);
+    EXPECT_NEAR(atoms[i].y, expected[i].y, half_last_decimal);
+    EXPECT_NEAR(atoms[i].z, expected[i].z, half_last_decimal);
+  }
+}
+
+// The data-set names in the "wrote DATASET_FOLDER/NAME.kvi (FORMULA)" lines of an import.
+std::vector<std::string> written_names(const std::string& out) {
+  std::vector<std::string> names;
+  std::regex wrote(R"(^wrote data_sets/(.*)\.kvi \([A-Za-z0-9]*\)$)");
+  for (const std::string& line : split_lines(out)) {
+    std::smatch match;
+    if (std::regex_match(line, match, wrote)) names.push_back(match[1]);
+  }
+  return names;
+}
+
+std::size_t index_entries(const TempSite& site, const std::string& list) {
+  std::string index = read_file(site.html() / (list + ".html"));
+  std::size_t count = 0;
+  for (std::size_t at = index.find("(JSmol)"); at != std::string::npos; at = index.find("(JSmol)", at + 1))
+    ++count;
+  return count;
+}
+
+// An XYZ file of two frames: a title that would be a comment line, a reference line and HTML, and
+// a third atom whose z would read as a connectivity shorthand without its decimal point; then a
+// frame without a title.
+const char* const two_xyz = R"(3
+*REF: <b>tricky</b> "x"/y
+O 0.000000 0.000000 0.117300
+H 0.000000 0.757200 -0.469200
+H 0.000000 -0.757200 2.000000
+2
+
+C 1.1234567 -2.5 0
+O -0.0000004 -2.5 1.128
+)";
+
+// Three structures, the second without a title, the third with deuterium and carbon-13.
+const char* const set_sdf = R"(Methane
+  handmade01012512003D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.6291    0.6291    0.6291 H   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.6291   -0.6291    0.6291 H   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.6291    0.6291   -0.6291 H   0  0  0  0  0  0  0  0  0  0  0  0
+    0.6291   -0.6291   -0.6291 H   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  1  3  1  0  0  0  0
+  1  4  1  0  0  0  0
+  1  5  1  0  0  0  0
+M  END
+$$$$
+
+  handmade01012512003D
+
+  3  2  0  0  0  0  0  0  0  0999 V2000
+   -1.0660    0.0000    0.1000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    0.1000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1530    0.0000    0.1000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  2  3  3  0  0  0  0
+M  END
+$$$$
+Chloroform-d
+  handmade01012512003D
+
+  5  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.4760 C   0  0  0  0  0  0  0  0  0  0  0  0
+    0.0000    0.0000    1.5660 D   0  0  0  0  0  0  0  0  0  0  0  0
+    1.6810    0.0000   -0.0950 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+   -0.8405    1.4558   -0.0950 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+   -0.8405   -1.4558   -0.0950 Cl  0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0  0  0  0
+  1  3  1  0  0  0  0
+  1  4  1  0  0  0  0
+  1  5  1  0  0  0  0
+M  ISO  1   1  13
+M  END
+$$$$
+)";
+
+// Two models and the end record after them.
+const char* const models_pdb = R"(MODEL        1
+HETATM    1  O   HOH A   1       0.000   0.000   0.117           O
+HETATM    2  H1  HOH A   1       0.000   0.757  -0.467           H
+HETATM    3  H2  HOH A   1       0.000  -0.757  -0.467           H
+ENDMDL
+MODEL        2
+HETATM    1  O   HOH A   1       0.010   0.002   0.120           O
+HETATM    2  H1  HOH A   1      -0.004   0.760  -0.470           H
+HETATM    3  H2  HOH A   1       0.003  -0.751  -0.461           H
+ENDMDL
+END
+)";
+
+const char* const acid_cml = R"(<?xml version="1.0"?>
+<molecule id="m1" title="Formic acid" xmlns="http://www.xml-cml.org/schema">
+  <atomArray>
+    <atom id="a1" elementType="C" x3="0.000000" y3="0.423000" z3="0.000000"/>
+    <atom id="a2" elementType="O" x3="1.037000" y3="1.051000" z3="0.000000"/>
+    <atom id="a3" elementType="O" x3="-1.192000" y3="0.938000" z3="0.000000"/>
+    <atom id="a4" elementType="H" x3="0.163000" y3="-0.667000" z3="0.000000"/>
+    <atom id="a5" elementType="H" x3="-1.137000" y3="1.910000" z3="0.000000"/>
+  </atomArray>
+  <bondArray>
+    <bond atomRefs2="a1 a2" order="2"/>
+    <bond atomRefs2="a1 a3" order="1"/>
+    <bond atomRefs2="a1 a4" order="1"/>
+    <bond atomRefs2="a3 a5" order="1"/>
+  </bondArray>
+</molecule>
+)";
+
+std::string water_xyz(const std::string& title) {
+  return "3\n" + title + "\nO 0.0 0.0 0.1173\nH 0.0 0.7572 -0.4692\nH 0.0 -0.7572 -0.4692\n";
+}
+const std::vector<Atom> water = {
+    {"O", 0.0, 0.0, 0.1173}, {"H", 0.0, 0.7572, -0.4692}, {"H", 0.0, -0.7572, -0.4692}};
+
+TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
+  TempSite site;
+  site.write("two.xyz", two_xyz);
+  site.write("set.sdf", set_sdf);
+  site.write("models.pdb", models_pdb);
+  site.write("acid.cml", acid_cml);
+  testing::RunResult imported = run_import(site.work(), {"--list", "files.txt", "--keywords", "PM7 CHARGE=0",
+                                                         "two.xyz", "set.sdf", "models.pdb", "acid.cml"});
+  EXPECT_EQ(imported.exit_status, 0);
+  EXPECT_EQ(imported.err, "");
+  const std::string tricky = "_REF_ _b_tricky_b_ _x_y";
+  EXPECT_EQ(written_names(imported.out),
+            (std::vector<std::string>{tricky, "two 2", "Methane", "set 2", "Chloroform-d", "models 1",
+                                      "models 2", "Formic acid"}));
+  std::vector<std::string> tricky_lines = read_lines(site.work() / "data_sets" / (tricky + ".kvi"));
+  ASSERT_GE(tricky_lines.size(), 3u);
+  EXPECT_EQ(tricky_lines[0], "PM7 CHARGE=0");
+  EXPECT_EQ(tricky_lines[1], R"( *REF: <b>tricky</b> "x"/y)");
+  EXPECT_EQ(tricky_lines[2], "from two.xyz (xyz: XYZ cartesian coordinates format), structure 1 of 2");
+
+  testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(index_entries(site, "molecules"), 8u);
+  EXPECT_NE(read_file(site.html() / "molecules.html").find("*REF: &lt;b&gt;tricky&lt;/b&gt; &quot;x&quot;/y"),
+            std::string::npos);
+
+  expect_coordinates(site, tricky,
+                     {{"O", 0.0, 0.0, 0.1173}, {"H", 0.0, 0.7572, -0.4692}, {"H", 0.0, -0.7572, 2.0}});
+  expect_coordinates(site, "two 2", {{"C", 1.1234567, -2.5, 0.0}, {"O", -0.0000004, -2.5, 1.128}});
+  expect_coordinates(site, "Methane",
+                     {{"C", 0.0, 0.0, 0.0},
+                      {"H", 0.6291, 0.6291, 0.6291},
+                      {"H", -0.6291, -0.6291, 0.6291},
+                      {"H", -0.6291, 0.6291, -0.6291},
+                      {"H", 0.6291, -0.6291, -0.6291}});
+  expect_coordinates(site, "set 2", {{"H", -1.066, 0.0, 0.1}, {"C", 0.0, 0.0, 0.1}, {"N", 1.153, 0.0, 0.1}});
+  expect_coordinates(site, "Chloroform-d",
+                     {{"C", 0.0, 0.0, 0.476},
+                      {"H", 0.0, 0.0, 1.566},
+                      {"Cl", 1.681, 0.0, -0.095},
+                      {"Cl", -0.8405, 1.4558, -0.095},
+                      {"Cl", -0.8405, -1.4558, -0.095}});
+  expect_coordinates(site, "models 1",
+                     {{"O", 0.0, 0.0, 0.117}, {"H", 0.0, 0.757, -0.467}, {"H", 0.0, -0.757, -0.467}});
+  expect_coordinates(site, "models 2",
+                     {{"O", 0.01, 0.002, 0.12}, {"H", -0.004, 0.76, -0.47}, {"H", 0.003, -0.751, -0.461}});
+  expect_coordinates(site, "Formic acid",
+                     {{"C", 0.0, 0.423, 0.0},
+                      {"O", 1.037, 1.051, 0.0},
+                      {"O", -1.192, 0.938, 0.0},
+                      {"H", 0.163, -0.667, 0.0},
+                      {"H", -1.137, 1.91, 0.0}});
+}
+
+// A Z-matrix with named variables; Open Babel computes Cartesian positions with every digit of
+// a double, wider than the data set's columns.
+const char* const peroxide_gzmat = R"(#
+
+Hydrogen peroxide
+
+0 1
+O
+O  1  roo
+H  2  roh  1  aooh
+H  1  roh  2  aooh  3  dhooh
+Variables:
+roo=1.45
+roh=0.97
+aooh=100.0
+dhooh=120.0
+
+)";
+
+TEST(ImportEndToEnd, ZMatrixWithNamedVariablesComesBackWithItsBondsAndAngles) {
+  TempSite site;
+  site.write("peroxide.gzmat", peroxide_gzmat);
+  testing::RunResult imported = run_import(site.work(), {"--list", "files.txt", "peroxide.gzmat"});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  ASSERT_EQ(run_molsite(site.work(), {"molecules", "data_sets"}).exit_status, 0);
+  std::vector<Atom> atoms = coordinate_file_atoms(site.pages() / "peroxide.xyz");
+  ASSERT_EQ(atoms.size(), 4u);
+  std::vector<testing::Point> p;
+  for (const Atom& atom : atoms)
+    p.push_back({atom.x, atom.y, atom.z});
+  const double length = 2e-5;  // Å, five decimals on each end
+  const double degrees = 0.01;
+  EXPECT_NEAR(testing::distance(p[0], p[1]), 1.45, length);
+  EXPECT_NEAR(testing::distance(p[1], p[2]), 0.97, length);
+  EXPECT_NEAR(testing::distance(p[0], p[3]), 0.97, length);
+  EXPECT_NEAR(testing::angle(p[2], p[1], p[0]), 100.0, degrees);
+  EXPECT_NEAR(testing::angle(p[3], p[0], p[1]), 100.0, degrees);
+  EXPECT_NEAR(std::fabs(testing::dihedral(p[3], p[0], p[1], p[2])), 120.0, degrees);
+}
+
+TEST(ImportEndToEnd, CompressedFilesAndCapitalExtensionsAreRead) {
+  TempSite site;
+  site.write("set.sdf", set_sdf);
+  ASSERT_EQ(std::system(("gzip -c '" + (site.work() / "set.sdf").string() + "' > '" +
+                         (site.work() / "SET.SDF.GZ").string() + "'")
+                            .c_str()),
+            0);
+  fs::remove(site.work() / "set.sdf");
+  site.write("WATER.XYZ", water_xyz(""));
+  testing::RunResult imported = run_import(site.work(), {"SET.SDF.GZ", "WATER.XYZ"});
+  EXPECT_EQ(imported.exit_status, 0) << imported.err;
+  EXPECT_EQ(written_names(imported.out),
+            (std::vector<std::string>{"Methane", "SET 2", "Chloroform-d", "WATER"}));
+  EXPECT_EQ(read_lines(site.work() / "data_sets" / "SET 2.kvi").at(2),
+            "from SET.SDF.GZ (sdf: MDL MOL format), structure 2 of 3");
+}
+
+// The atoms of a CML file of the reference library, read from its atom elements.
+std::vector<Atom> cml_atoms(const fs::path& file) {
+  std::vector<Atom> atoms;
+  std::string text = read_file(file);
+  std::regex atom_element(R"(<atom\b[^>]*>)");
+  auto attribute = [](const std::string& element, const std::string& name) {
+    std::smatch match;
+    std::regex pattern("\\b" + name + "=\"([^\"]*)\"");
+    return std::regex_search(element, match, pattern) ? match[1].str() : std::string{};
+  };
+  for (std::sregex_iterator it(text.begin(), text.end(), atom_element), end; it != end; ++it) {
+    std::string element = it->str();
+    atoms.push_back({attribute(element, "elementType"), std::stod(attribute(element, "x3")),
+                     std::stod(attribute(element, "y3")), std::stod(attribute(element, "z3"))});
+  }
+  return atoms;
+}
+
+TEST(ImportEndToEnd, ReferenceLibraryStructuresComeBackInMolsitesCoordinateFiles) {
+  const fs::path library = "/usr/share/chemical-structures";
+  if (!fs::is_directory(library)) GTEST_SKIP() << "chemical-structures-data is not installed";
+  // The first structure of each of the first folders of the library.
+  std::vector<fs::path> folders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(library))
+    if (entry.is_directory()) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  std::vector<fs::path> sources;
+  for (const fs::path& folder : folders) {
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".cml") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (!files.empty()) sources.push_back(files.front());
+    if (sources.size() == 8) break;
+  }
+  ASSERT_FALSE(sources.empty());
+
+  TempSite site;
+  std::vector<std::string> names;
+  for (const fs::path& source : sources) {
+    testing::RunResult imported = run_import(site.work(), {"--list", "files.txt", source.string()});
+    EXPECT_EQ(imported.exit_status, 0) << source << imported.err;
+    std::vector<std::string> written = written_names(imported.out);
+    ASSERT_EQ(written.size(), 1u) << source << imported.out << imported.err;
+    names.push_back(written.front());
+  }
+  testing::RunResult run = run_molsite(site.work(), {"library", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(sources[i].string());
+    std::vector<Atom> expected = cml_atoms(sources[i]);
+    ASSERT_FALSE(expected.empty());
+    expect_coordinates(site, names[i], expected);
+  }
+}
+
+// A structure file whose middle record has no atoms.
+const char* const holey_sdf = R"(Before
+  handmade01012512003D
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 Ne  0  0  0  0  0  0  0  0  0  0  0  0
+M  END
+$$$$
+Hole
+  handmade01012512003D
+
+  0  0  0  0  0  0  0  0  0  0999 V2000
+M  END
+$$$$
+After
+  handmade01012512003D
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    1.0000    0.0000    0.0000 Ar  0  0  0  0  0  0  0  0  0  0  0  0
+M  END
+$$$$
+)";
+
+TEST(ImportEndToEnd, EachUnreadableFileGetsOneLineAndTheRestIsImported) {
+  TempSite site;
+  site.write("good.xyz", water_xyz("Water"));
+  site.write("broken.xyz", "3\nbroken\nO 0 0\n");
+  site.write("notes.qqq", "not a structure\n");
+  fs::create_directory(site.work() / "folder.xyz");
+  site.write("empty.sdf",
+             "Nothing\n  handmade01012512003D\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n");
+  site.write("half.xyz", water_xyz("Half") + "3\nbroken frame\nO 0 0\n");
+  site.write("holey.sdf", holey_sdf);
+  testing::RunResult imported = run_import(site.work(), {"good.xyz", "broken.xyz", "missing.xyz", "notes.qqq",
+                                                         "folder.xyz", "empty.sdf", "half.xyz", "holey.sdf"});
+  EXPECT_EQ(imported.exit_status, 1);
+  EXPECT_EQ(written_names(imported.out), (std::vector<std::string>{"Water", "Half", "Before", "After"}));
+
+  std::vector<std::string> lines = split_lines(imported.err);
+  std::vector<std::string> expected_starts = {
+      "molsite-import: cannot read 'broken.xyz': Problems reading an XYZ file",
+      "molsite-import: cannot read 'missing.xyz': No such file or directory",
+      "molsite-import: cannot read 'notes.qqq': no format that Open Babel reads has the extension .qqq",
+      "molsite-import: cannot read 'folder.xyz': it is a folder",
+      "molsite-import: 'empty.sdf' (Nothing) has no atoms; skipped",
+      "molsite-import: cannot read 'empty.sdf': it holds no structure with atoms",
+      "molsite-import: cannot read 'half.xyz' beyond structure 1: Problems reading an XYZ file",
+      "molsite-import: 'holey.sdf', structure 2 (Hole) has no atoms; skipped",
+  };
+  ASSERT_EQ(lines.size(), expected_starts.size()) << imported.err;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    EXPECT_TRUE(lines[k].starts_with(expected_starts[k])) << lines[k];
+}
+
+TEST(ImportEndToEnd, ExistingDataSetsAreKeptUnlessForcedAndNewNamesNeverShareACoordinateFile) {
+  TempSite site;
+  site.write("water.xyz", water_xyz("Water"));
+  ASSERT_EQ(run_import(site.work(), {"water.xyz"}).exit_status, 0);
+  fs::path dataset = site.work() / "data_sets" / "Water.kvi";
+  site.write("data_sets/Water.kvi", "edited by hand\n");
+
+  testing::RunResult again = run_import(site.work(), {"water.xyz"});
+  EXPECT_EQ(again.exit_status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
+  EXPECT_EQ(read_file(dataset), "edited by hand\n");
+
+  testing::RunResult forced = run_import(site.work(), {"--force", "water.xyz"});
+  EXPECT_EQ(forced.exit_status, 0);
+  EXPECT_EQ(forced.out, "wrote data_sets/Water.kvi (H2O)\n");
+  EXPECT_EQ(forced.err, "");
+  EXPECT_EQ(read_lines(dataset).at(1), "Water");
+
+  // One title twice in one import, a title whose coordinate file an existing data set of
+  // another name has, and a name molsite leaves out of ordinary lists.
+  site.write("data_sets/Acetic_acid.kvi", "\nAcetic acid, the old one\n\nC 0.0 1 0.0 1 0.0 1\n\n");
+  site.write("files.txt", "<H2>Clashes</H2>\n++++\n++++\nC\nAcetic_acid\nOld acetic acid\n");
+  site.write("pair.xyz", "1\nEthyne\nC 0.0 0.0 0.6\n1\nEthyne\nC 0.0 0.0 -0.6\n");
+  site.write("acid.xyz", "1\nAcetic acid\nO 1.0 2.0 3.0\n");
+  site.write("ts.xyz", "1\nEthane TS\nC 0.5 0.5 0.5\n");
+  testing::RunResult clashes =
+      run_import(site.work(), {"--list", "files.txt", "pair.xyz", "acid.xyz", "ts.xyz"});
+  EXPECT_EQ(clashes.exit_status, 0);
+  EXPECT_EQ(written_names(clashes.out),
+            (std::vector<std::string>{"Ethyne", "Ethyne_2", "Acetic acid_2", "Ethane TS"}));
+  EXPECT_EQ(
+      clashes.err,
+      "molsite-import: data set 'Ethane TS' has \" TS\" or \" TRANSI\" in its name: molsite shows it only in "
+      "lists whose name holds \"transition\"\n");
+
+  testing::RunResult run = run_molsite(site.work(), {"transition states", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  expect_coordinates(site, "Acetic_acid", {{"C", 0.0, 0.0, 0.0}});
+  expect_coordinates(site, "Ethyne", {{"C", 0.0, 0.0, 0.6}});
+  expect_coordinates(site, "Ethyne_2", {{"C", 0.0, 0.0, -0.6}});
+  expect_coordinates(site, "Acetic acid_2", {{"O", 1.0, 2.0, 3.0}});
+  expect_coordinates(site, "Ethane TS", {{"C", 0.5, 0.5, 0.5}});
+}
+
+TEST(ImportEndToEnd, TheMoleculeListIsCreatedOrAppendedToOncePerDataSet) {
+  TempSite site;
+  site.write("water.xyz", water_xyz("Water"));
+  site.write("methane.xyz", "2\nMethane (two atoms of it)\nC 0.0 0.0 0.0\nH 0.6291 0.6291 0.6291\n");
+  ASSERT_EQ(run_import(site.work(), {"--list", "new.txt", "water.xyz", "methane.xyz"}).exit_status, 0);
+  EXPECT_EQ(read_file(site.work() / "new.txt"), R"(<meta charset="utf-8">
+<H2>Molecules</H2>
+<font face="Courier New"><LEFT><TABLE BORDER=0><TR><TD>
+++++
+<style>body { font-family: Arial, Helvetica, sans-serif; }</style>
+++++
+H2O
+Water
+Water
+CH
+Methane (two atoms of it)
+Methane (two atoms of it)
+)");
+
+  // A data set kept as it is gets its record in a list that does not name it yet.
+  testing::RunResult kept = run_import(site.work(), {"--list", "later.txt", "water.xyz"});
+  EXPECT_EQ(kept.exit_status, 0);
+  EXPECT_EQ(kept.err, "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
+  EXPECT_TRUE(read_file(site.work() / "later.txt").ends_with("++++\nH2O\nWater\nWater\n"));
+
+  // An existing list that ends without a line end; a data set it already lists gets no second
+  // record when it is imported again.
+  site.write("files.txt", "<H2>Mine</H2>\n++++\n++++\nH2O\nWater\nREF: measured\nWater (Geo)");
+  ASSERT_EQ(
+      run_import(site.work(), {"--force", "--list", "files.txt", "water.xyz", "methane.xyz"}).exit_status, 0);
+  std::string expected =
+      "<H2>Mine</H2>\n++++\n++++\nH2O\nWater\nREF: measured\nWater (Geo)\n"
+      "CH\nMethane (two atoms of it)\nMethane (two atoms of it)\n";
+  EXPECT_EQ(read_file(site.work() / "files.txt"), expected);
+  ASSERT_EQ(run_import(site.work(), {"--force", "--list", "files.txt", "methane.xyz"}).exit_status, 0);
+  EXPECT_EQ(read_file(site.work() / "files.txt"), expected);
+
+  testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  EXPECT_EQ(index_entries(site, "molecules"), 2u);
+  expect_coordinates(site, "Water", water);
+
+  // Blank lines after the last record would start a record of their own: they go.
+  site.write("blank.txt", "<H2>Blank</H2>\n++++\n++++\nH2O\nWater\nWater\n\n  \n");
+  ASSERT_EQ(run_import(site.work(), {"--force", "--list", "blank.txt", "methane.xyz"}).exit_status, 0);
+  EXPECT_EQ(
+      read_file(site.work() / "blank.txt"),
+      "<H2>Blank</H2>\n++++\n++++\nH2O\nWater\nWater\nCH\nMethane (two atoms of it)\nMethane (two atoms of "
+      "it)\n");
+
+  // A list that cannot take records stops the import before anything is written.
+  struct Refusal {
+    const char* list;
+    const char* reason;
+  } refusals[] = {
+      {"no separator lines\n",
+       "it is not a molecule list whose two head blocks each end with a line holding ++++"},
+      {"h\n++++\n++++\nH2O\nWater\n",
+       "its last record is cut short (a record is the formula, the data-set name, up to four REF: lines and "
+       "the "
+       "species)"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.list);
+    site.write("plain.txt", refusal.list);
+    testing::RunResult refused =
+        run_import(site.work(), {"--into", "other_sets", "--list", "plain.txt", "water.xyz"});
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              std::string("molsite-import: 'plain.txt' cannot take records: ") + refusal.reason + "\n");
+    EXPECT_FALSE(fs::exists(site.work() / "other_sets"));
+    EXPECT_EQ(read_file(site.work() / "plain.txt"), refusal.list);
+  }
+}
+
+TEST(ImportEndToEnd, KeywordsThatWouldMoveAnAtomAreWarnedAbout) {
+  TempSite site;
+  site.write("water.xyz", water_xyz("Water"));
+  testing::RunResult imported = run_import(site.work(), {"--keywords", "pm7 kevro", "water.xyz"});
+  EXPECT_EQ(imported.exit_status, 0);
+  EXPECT_EQ(imported.err,
+            "molsite-import: with KEVRO molsite bonds atom 2 to atom 1, so atom 2 of the imported geometries "
+            "moves; "
+            "leave KEVRO out\n");
+  EXPECT_EQ(read_lines(site.work() / "data_sets" / "Water.kvi").at(0), "pm7 kevro");
+}
+
+}  // namespace
+}  // namespace molsite

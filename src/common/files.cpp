@@ -1,0 +1,151 @@
+#include "common/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace molsite {
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  /// Closes now and reports the error of the close (a delayed write error shows here).
+  int close() {
+    int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads the rest of `fd` into `content`, starting with room for `expected` bytes. Returns 0 or
+// the errno of the failed read.
+int read_all(int fd, std::string& content, std::size_t expected) {
+  content.resize(expected + 1);  // one more, to see the end of the file in the first round
+  std::size_t size = 0;
+  for (;;) {
+    if (size == content.size()) content.resize(2 * content.size() + 4096);
+    ssize_t got = ::read(fd, content.data() + size, content.size() - size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      content.clear();
+      return errno;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  content.resize(size);
+  return 0;
+}
+
+// Writes all of `text` to `fd`. Returns 0 or the errno of the failed write.
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+// The folder part of a path, with its trailing "/"; empty for a file of the working folder.
+std::string_view folder_of(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+FileError::FileError(std::string_view action, const std::string& path, int error)
+    : std::runtime_error("cannot " + std::string(action) + " '" + path +
+                         "': " + (error != 0 ? std::strerror(error) : "input/output error")),
+      path_(path),
+      error_(error) {}
+
+Input read_regular_file(const std::string& path, std::string& content) {
+  content.clear();
+  // Without waiting: opening a pipe that nobody writes to would otherwise block for ever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return {InputStatus::missing, error};
+    return {InputStatus::unreadable, error};
+  }
+  Descriptor file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return {InputStatus::unreadable, errno};
+  if (!S_ISREG(status.st_mode)) return {InputStatus::not_regular, 0};
+  if (int error = read_all(fd, content, static_cast<std::size_t>(status.st_size)); error != 0)
+    return {InputStatus::unreadable, error};
+  return {InputStatus::read, 0};
+}
+
+std::string input_failure_reason(const Input& input) {
+  switch (input.status) {
+    case InputStatus::read:
+      return "read";
+    case InputStatus::missing:
+      return "not found";
+    case InputStatus::not_regular:
+      return "not a regular file";
+    case InputStatus::unreadable:
+      break;
+  }
+  return input.error != 0 ? std::strerror(input.error) : "input/output error";
+}
+
+FileReplacer::FileReplacer() : prefix_(".molsite-" + std::to_string(::getpid()) + "-") {}
+
+bool FileReplacer::holds(const std::string& path, std::string_view content) {
+  struct stat status {};
+  // A symbolic link, a folder or anything else that is not a regular file of the right size
+  // cannot hold the content: it is replaced.
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) != content.size())
+    return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Descriptor file(fd);
+  if (read_all(fd, existing_, content.size()) != 0) return false;
+  return existing_ == content;
+}
+
+Replacement FileReplacer::replace(const std::string& path, std::string_view content) {
+  if (holds(path, content)) return Replacement::unchanged;
+
+  // The temporary file lies in the same folder, so that the rename is one step of one file
+  // system. Its name is short whatever the final name's length, and unique to this run.
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary_.assign(folder_of(path)).append(prefix_).append(std::to_string(next_++)).append(".tmp");
+    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw FileError("create", path, errno);
+  }
+  Descriptor file(fd);
+  int error = write_all(fd, content);
+  if (error == 0) error = file.close();
+  if (error == 0 && ::rename(temporary_.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary_.c_str());
+    throw FileError("write", path, error);
+  }
+  return Replacement::replaced;
+}
+
+}  // namespace molsite

@@ -1,0 +1,75 @@
+// Reading the files a run depends on and replacing the files it writes, safely: an input is read
+// only when it is a regular file (a pipe or a device can neither hang nor flood the run), and an
+// output file is replaced in one step by a complete new version, or left alone when it already
+// holds exactly that content, so that a reader of the site never meets half a file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace molsite {
+
+/// A file that could not be read or written: the action, the path and the system's reason.
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string_view action, const std::string& path, int error);
+  const std::string& path() const noexcept { return path_; }
+  int error() const noexcept { return error_; }
+
+ private:
+  std::string path_;
+  int error_;
+};
+
+enum class InputStatus {
+  read,         ///< the whole file is in `content`
+  missing,      ///< no file of that name (or a folder on the way is missing)
+  not_regular,  ///< a folder, pipe, device or socket: nothing is read from it
+  unreadable,   ///< the file exists but could not be opened or read
+};
+
+struct Input {
+  InputStatus status = InputStatus::missing;
+  int error = 0;  ///< errno of the failure, 0 when there was none
+};
+
+/// Reads the whole of the regular file at `path` into `content` (replacing what it held). The
+/// file is opened without waiting, so a pipe without a writer cannot block the run, and anything
+/// that is not a regular file after opening is refused before a byte is read.
+Input read_regular_file(const std::string& path, std::string& content);
+
+/// The reason of a status that is not `read`, in plain words ("not a regular file", or the
+/// system's text for the error).
+std::string input_failure_reason(const Input& input);
+
+enum class Replacement {
+  unchanged,  ///< the file already held exactly this content; it was not touched
+  replaced,   ///< a new version is in place
+};
+
+/// Brings the site's output files up to date. Each file is written to a temporary file in its
+/// own folder and renamed over the old one only when it is complete; a symbolic link in its
+/// place is replaced, not followed. A file that already holds the new content is left as it is,
+/// time stamp included, so that a copy to a web server that compares time stamps moves only
+/// what changed.
+class FileReplacer {
+ public:
+  FileReplacer();
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  /// Makes `path` hold exactly `content`. Throws FileError when it cannot: the old file is then
+  /// intact and no temporary file is left behind.
+  Replacement replace(const std::string& path, std::string_view content);
+
+ private:
+  bool holds(const std::string& path, std::string_view content);
+
+  std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
+  unsigned long long next_ = 0;
+  std::string temporary_;
+  std::string existing_;  // buffer for the comparison with the file in place
+};
+
+}  // namespace molsite

@@ -1,0 +1,32 @@
+// Interrupts of a run (Ctrl+C, or a polite request to stop). While a watch lives, SIGINT and
+// SIGTERM do not kill the process at once: they wait until the run asks, between two files, and
+// the run then ends cleanly, with every file either in its old or its complete new version.
+#pragma once
+
+#include <signal.h>
+
+namespace molsite {
+
+class InterruptWatch {
+ public:
+  /// Holds back SIGINT and SIGTERM in this thread and in the threads it starts from now on.
+  InterruptWatch();
+  /// Lets them through again (one that arrived meanwhile then takes its usual effect).
+  ~InterruptWatch();
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+  /// The signal that arrived since the last call (SIGINT or SIGTERM), taken, or 0.
+  int pending();
+
+ private:
+  sigset_t saved_mask_;  // the signal mask before the watch
+};
+
+/// The exit status of a run ended by `signal`: 128 + its number (130 for SIGINT, 143 for
+/// SIGTERM), as shells report it.
+inline int interrupted_exit_status(int signal) {
+  return 128 + signal;
+}
+
+}  // namespace molsite

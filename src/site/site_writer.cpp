@@ -1,0 +1,102 @@
+#include "site/site_writer.hpp"
+
+#include <utility>
+
+namespace molsite {
+
+SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length)
+    : messages_(messages), queue_length_(queue_length < 1 ? 1 : queue_length), thread_([this] { work(); }) {}
+
+SiteWriter::~SiteWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+Step SiteWriter::spare_step() {
+  std::lock_guard lock(mutex_);
+  if (spares_.empty()) return {};
+  Step step = std::move(spares_.back());
+  spares_.pop_back();
+  return step;
+}
+
+void SiteWriter::rethrow_failure() {
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void SiteWriter::submit(Step step) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
+  rethrow_failure();
+  queue_.push_back(std::move(step));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void SiteWriter::finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return failure_ || (queue_.empty() && !busy_); });
+  rethrow_failure();
+}
+
+int SiteWriter::files_replaced() const {
+  std::lock_guard lock(mutex_);
+  return replaced_;
+}
+
+int SiteWriter::files_unchanged() const {
+  std::lock_guard lock(mutex_);
+  return unchanged_;
+}
+
+void SiteWriter::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !failure_); });
+    if (queue_.empty() || failure_) return;  // stopping
+    Step step = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    changed_.notify_all();  // room in the queue
+
+    int replaced = 0;
+    int unchanged = 0;
+    std::exception_ptr failure;
+    try {
+      if (!step.messages.empty()) {
+        messages_ << step.messages;
+        messages_.flush();
+      }
+      for (const OutputFile& file : step.files) {
+        if (replacer_.replace(file.path, file.content) == Replacement::replaced)
+          ++replaced;
+        else
+          ++unchanged;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    step.messages.clear();
+    for (OutputFile& file : step.files)
+      file.content.clear();
+
+    lock.lock();
+    busy_ = false;
+    replaced_ += replaced;
+    unchanged_ += unchanged;
+    if (failure) {
+      failure_ = failure;
+      queue_.clear();  // nothing after a failure is printed or written
+    }
+    if (spares_.size() < queue_length_ + 2) spares_.push_back(std::move(step));
+    changed_.notify_all();
+  }
+}
+
+}  // namespace molsite

@@ -1,0 +1,129 @@
+// Reading inputs that may not be regular files, replacing output files in one step, and holding
+// back interrupts until the run asks for them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/files.hpp"
+#include "common/interrupts.hpp"
+#include "support/test_support.hpp"
+
+namespace molsite {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempSite;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
+  TempSite site;
+  site.write("set.kvi", "PM7\ntitle\n");
+  fs::create_directory(site.work() / "folder");
+  ASSERT_EQ(::mkfifo((site.work() / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", site.work() / "zeros");
+  fs::create_symlink(site.work() / "set.kvi", site.work() / "link.kvi");
+  struct Case {
+    const char* name;
+    InputStatus status;
+    std::string content;
+  } cases[] = {
+      {"set.kvi", InputStatus::read, "PM7\ntitle\n"},
+      {"link.kvi", InputStatus::read, "PM7\ntitle\n"},  // a link to a regular file is read
+      {"absent.kvi", InputStatus::missing, ""},
+      {"absent/x.kvi", InputStatus::missing, ""},
+      {"folder", InputStatus::not_regular, ""},
+      {"pipe", InputStatus::not_regular, ""},  // a pipe without a writer must not block
+      {"zeros", InputStatus::not_regular, ""},
+  };
+  std::string content = "left over";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input input = read_regular_file((site.work() / c.name).string(), content);
+    EXPECT_EQ(input.status, c.status);
+    EXPECT_EQ(content, c.content);
+  }
+  EXPECT_EQ(input_failure_reason({InputStatus::not_regular, 0}), "not a regular file");
+}
+
+TEST(FileReplacer, WritesNewFilesAndLeavesUnchangedOnesAlone) {
+  TempSite site;
+  fs::path file = site.work() / "page.html";
+  FileReplacer replacer;
+  EXPECT_EQ(replacer.replace(file.string(), "one\n"), Replacement::replaced);
+  EXPECT_EQ(read_file(file), "one\n");
+
+  // An unchanged file keeps its time stamp.
+  fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(file, old_time);
+  EXPECT_EQ(replacer.replace(file.string(), "one\n"), Replacement::unchanged);
+  EXPECT_EQ(fs::last_write_time(file), old_time);
+
+  // Same size, other bytes; then another size.
+  EXPECT_EQ(replacer.replace(file.string(), "two\n"), Replacement::replaced);
+  EXPECT_EQ(read_file(file), "two\n");
+  EXPECT_EQ(replacer.replace(file.string(), ""), Replacement::replaced);
+  EXPECT_EQ(read_file(file), "");
+  EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
+}
+
+TEST(FileReplacer, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+  TempSite site;
+  site.write("outside.txt", "precious\n");
+  fs::path link = site.work() / "Water.xyz";
+  fs::create_symlink(site.work() / "outside.txt", link);
+  FileReplacer replacer;
+  // The link's target holds the same text: still the link is no file of the site.
+  EXPECT_EQ(replacer.replace(link.string(), "precious\n"), Replacement::replaced);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(replacer.replace(link.string(), "    1\n \n"), Replacement::replaced);
+  EXPECT_EQ(read_file(link), "    1\n \n");
+  EXPECT_EQ(read_file(site.work() / "outside.txt"), "precious\n");
+}
+
+TEST(FileReplacer, AFailureLeavesTheOldVersionAndNoTemporaryFile) {
+  TempSite site;
+  // A folder stands where the page should go: the rename cannot replace it.
+  fs::create_directories(site.work() / "page.html" / "inside");
+  FileReplacer replacer;
+  try {
+    replacer.replace((site.work() / "page.html").string(), "new\n");
+    FAIL() << "no error";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), (site.work() / "page.html").string());
+    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write '")) << error.what();
+  }
+  EXPECT_TRUE(fs::is_directory(site.work() / "page.html" / "inside"));
+  EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
+
+  // A folder that does not exist: nothing can be created there.
+  EXPECT_THROW(replacer.replace((site.work() / "absent" / "page.html").string(), "x"), FileError);
+}
+
+TEST(InterruptWatch, HoldsBackAnInterruptUntilAsked) {
+  InterruptWatch watch;
+  EXPECT_EQ(watch.pending(), 0);
+  ASSERT_EQ(::raise(SIGINT), 0);  // would end the test program without the watch
+  EXPECT_EQ(watch.pending(), SIGINT);
+  EXPECT_EQ(watch.pending(), 0);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  EXPECT_EQ(watch.pending(), SIGTERM);
+  EXPECT_EQ(interrupted_exit_status(SIGINT), 130);
+  EXPECT_EQ(interrupted_exit_status(SIGTERM), 143);
+}
+
+}  // namespace
+}  // namespace molsite

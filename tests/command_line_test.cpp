@@ -1,4 +1,5 @@
-// The command line: the extension rule of the list name, the two list modes, help and version.
+// The command line: options, the extension rule of the list name, the two list modes, and every
+// fault of the command line with its one-line text.
 #include "site/command_line.hpp"
 
 #include <gtest/gtest.h>
@@ -10,39 +11,67 @@ TEST(CommandLine, ListNameAndModes) {
   struct Case {
     std::vector<std::string> args;
     std::string list_name, dataset_folder;
-    bool interaction, transition;
+    bool interaction, transition, quiet;
   } cases[] = {
-      {{"gas.txt", "sets"}, "gas", "sets", false, false},
-      {{"gas"}, "gas", "", false, false},
-      {{"abc"}, "abc", "", false, false},
-      {{"a.b.txt"}, "a.b", "", false, false},
-      {{"gas.txt  ", "sets  "}, "gas", "sets", false, false},
-      {{"x.ab"}, "x.ab", "", false, false},
-      {{"Interm.txt"}, "Interm", "", true, false},
-      {{"interm"}, "interm", "", false, false},
-      {{"TransitionStates.lst"}, "TransitionStates", "", false, true},
-      {{"my_tRaNsItIoN"}, "my_tRaNsItIoN", "", false, true},
-      {{"Interm_TRANSITION", "a", "ignored"}, "Interm_TRANSITION", "a", true, true},
-      {{std::string(300, 'n')}, std::string(240, 'n'), "", false, false},
+      {{"gas.txt", "sets"}, "gas", "sets", false, false, false},
+      {{"abc", "sets"}, "abc", "sets", false, false, false},
+      {{"a.b.txt", "sets"}, "a.b", "sets", false, false, false},
+      {{"gas.txt  ", "sets  "}, "gas", "sets", false, false, false},
+      {{"x.ab", "."}, "x.ab", ".", false, false, false},
+      {{"Interm.txt", "sets"}, "Interm", "sets", true, false, false},
+      {{"interm", "sets"}, "interm", "sets", false, false, false},
+      {{"TransitionStates.lst", "sets"}, "TransitionStates", "sets", false, true, false},
+      {{"my_tRaNsItIoN", "sets"}, "my_tRaNsItIoN", "sets", false, true, false},
+      {{std::string(300, 'n'), "sets"}, std::string(240, 'n'), "sets", false, false, false},
+      {{"--quiet", "gas", "sets"}, "gas", "sets", false, false, true},
+      {{"--", "-gas", "-sets"}, "-gas", "-sets", false, false, false},  // "--" ends the options
+      {{"gas", "-sets"}, "gas", "-sets", false, false, false},          // options come first
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     CommandLine command = read_command_line(c.args);
-    EXPECT_EQ(command.request, Request::make_site);
+    EXPECT_EQ(command.request, Request::make_site) << command.fault;
     EXPECT_TRUE(command.has_list_name);
     EXPECT_EQ(command.list_name, c.list_name);
     EXPECT_EQ(command.dataset_folder, c.dataset_folder);
     EXPECT_EQ(command.interaction_list, c.interaction);
     EXPECT_EQ(command.transition_list, c.transition);
+    EXPECT_EQ(command.quiet, c.quiet);
   }
 }
 
 TEST(CommandLine, RequestsOtherThanASite) {
   EXPECT_FALSE(read_command_line({}).has_list_name);
+  EXPECT_FALSE(read_command_line({"--quiet"}).has_list_name);
+  EXPECT_EQ(read_command_line({}).request, Request::make_site);
   EXPECT_EQ(read_command_line({"--help"}).request, Request::help);
   EXPECT_EQ(read_command_line({"-h", "x"}).request, Request::help);
-  EXPECT_EQ(read_command_line({"--version"}).request, Request::version);
-  EXPECT_EQ(read_command_line({"-v"}).request, Request::make_site);
+  EXPECT_EQ(read_command_line({"--quiet", "--version"}).request, Request::version);
+}
+
+TEST(CommandLine, FaultsSayWhatIsWrongInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string fault;
+    bool usage;
+  } cases[] = {
+      {{"--verbose", "gas", "sets"}, "unknown option '--verbose' (see molsite --help)", false},
+      {{"-v"}, "unknown option '-v' (see molsite --help)", false},
+      {{"gas"}, "the data-set folder is missing", true},
+      {{"gas", "  "}, "the data-set folder is missing", true},
+      {{"gas", "sets", "more"}, "too many arguments: 'more' follows LIST_NAME and DATASET_FOLDER", false},
+      {{"", "sets"}, "the list name is empty", false},
+      {{".txt", "sets"}, "the list name is empty", false},
+      {{"../../x", "sets"}, "the list name '../../x' must not contain '/' or '\\'", false},
+      {{"a\\b", "sets"}, "the list name 'a\\b' must not contain '/' or '\\'", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    CommandLine command = read_command_line(c.args);
+    EXPECT_EQ(command.request, Request::fault);
+    EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.fault_shows_usage, c.usage);
+  }
 }
 
 }  // namespace

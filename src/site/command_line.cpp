@@ -1,4 +1,4 @@
-// Reading the command line: list name, data-set folder and the two list modes.
+// Reading the command line: options, list name, data-set folder and the two list modes.
 #include "site/command_line.hpp"
 
 #include "common/text.hpp"
@@ -7,8 +7,16 @@ namespace molsite {
 
 namespace {
 
-// Both arguments are held as 240-character texts.
+// Both operands are held as 240-character texts.
 constexpr std::size_t argument_width = 240;
+
+CommandLine fault(std::string text, bool show_usage = false) {
+  CommandLine command;
+  command.request = Request::fault;
+  command.fault = std::move(text);
+  command.fault_shows_usage = show_usage;
+  return command;
+}
 
 }  // namespace
 
@@ -19,37 +27,73 @@ std::string_view without_extension(std::string_view name) {
 
 CommandLine read_command_line(const std::vector<std::string>& args) {
   CommandLine command;
-  if (args.empty()) return command;
-  const std::string& first = args[0];
-  if (first == "--help" || first == "-h") {
-    command.request = Request::help;
-    return command;
+  // Options come first; "--" ends them, so that a list name may begin with "-".
+  std::size_t next = 0;
+  for (; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    if (arg == "--") {
+      ++next;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") {
+      command.request = Request::help;
+      return command;
+    }
+    if (arg == "--version") {
+      command.request = Request::version;
+      return command;
+    }
+    if (arg == "--quiet") {
+      command.quiet = true;
+      continue;
+    }
+    return fault("unknown option '" + arg + "' (see molsite --help)");
   }
-  if (first == "--version") {
-    command.request = Request::version;
-    return command;
-  }
+  std::vector<std::string_view> operands(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
+  if (operands.empty()) return command;
+  if (operands.size() > 2)
+    return fault("too many arguments: '" + std::string(operands[2]) +
+                 "' follows LIST_NAME and DATASET_FOLDER");
+
+  std::string_view written = trimmed(cut(operands[0], argument_width));
+  std::string_view list_name = without_extension(written);
+  if (list_name.empty()) return fault("the list name is empty");
+  // The index page is "../HTML Files/" + list name + ".html": a separator would put it elsewhere.
+  if (list_name.find_first_of("/\\") != std::string_view::npos)
+    return fault("the list name '" + std::string(written) + "' must not contain '/' or '\\'");
+  if (operands.size() < 2 || trimmed(operands[1]).empty())
+    return fault("the data-set folder is missing", true);
+
   command.has_list_name = true;
-  std::string_view written = trimmed(cut(first, argument_width));
   // "Interm" is looked for in the name as the user typed it, case and extension included.
   command.interaction_list = contains(written, "Interm");
-  command.list_name = without_extension(written);
-  if (args.size() >= 2) command.dataset_folder = trimmed(cut(args[1], argument_width));
-
+  command.list_name = list_name;
+  command.dataset_folder = trimmed(cut(operands[1], argument_width));
   std::string upper = command.list_name;
   upper_case_line(upper, static_cast<int>(upper.size()));
   command.transition_list = contains(upper, "TRANSITION");
   return command;
 }
 
+std::string_view usage_line() {
+  return "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n";
+}
+
 std::string_view usage_text() {
-  return "Usage: molsite LIST_NAME [DATASET_FOLDER]\n"
+  return "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n"
          "\n"
          "Run in the folder that holds files.txt. Writes the index page\n"
          "\"../HTML Files/LIST_NAME.html\" and, for every molecule of files.txt, a viewer page and\n"
          "a coordinate file in \"../HTML Files/data_molecules/\". The data sets (NAME.kvi) are read\n"
          "from DATASET_FOLDER. A three-letter extension of LIST_NAME is dropped.\n"
          "\n"
+         "Every file is replaced only by a complete new version, and a file whose content has not\n"
+         "changed is left alone. A run that ends early (a fault, Ctrl+C) keeps the index page of\n"
+         "the run before.\n"
+         "\n"
+         "  --quiet      no line per molecule with a geometry fault and no summary line\n"
+         "               (errors and warnings are still written)\n"
          "  -h, --help   print this text\n"
          "  --version    print the version\n";
 }

@@ -1,5 +1,6 @@
-// The command line of a run: the name of the molecule list (which names the index page and
-// switches the interaction-list and transition-list modes) and the folder of the data sets.
+// The command line of a run: options first, then the name of the molecule list (which names the
+// index page and switches the interaction-list and transition-list modes) and the folder of the
+// data sets. Every fault of the command line is found here, before anything is read or written.
 #pragma once
 
 #include <string>
@@ -12,15 +13,19 @@ enum class Request {
   make_site,  ///< build the site of the named list
   help,       ///< print the usage
   version,    ///< print the version
+  fault,      ///< the command line cannot be used: say why and end
 };
 
 struct CommandLine {
   Request request = Request::make_site;
-  bool has_list_name = false;     ///< false when no argument was given
-  std::string list_name;          ///< trimmed, without a three-letter extension
-  std::string dataset_folder;     ///< trimmed; empty when absent
-  bool interaction_list = false;  ///< the name as written contains "Interm" (exact case)
-  bool transition_list = false;   ///< the upper-cased name contains "TRANSITION"
+  bool quiet = false;              ///< no line per faulty molecule and no summary
+  bool has_list_name = false;      ///< false when no operand was given
+  std::string list_name;           ///< trimmed, without a three-letter extension
+  std::string dataset_folder;      ///< trimmed
+  bool interaction_list = false;   ///< the name as written contains "Interm" (exact case)
+  bool transition_list = false;    ///< the upper-cased name contains "TRANSITION"
+  std::string fault;               ///< for Request::fault: what is wrong, in one line
+  bool fault_shows_usage = false;  ///< the usage line belongs after the fault
 };
 
 /// Reads the arguments that follow the program name.
@@ -30,7 +35,10 @@ CommandLine read_command_line(const std::vector<std::string>& args);
 /// fourth character from the end is "." is cut before that point ("gas.txt" becomes "gas").
 std::string_view without_extension(std::string_view name);
 
-/// The text printed for --help.
+/// The text printed for --help; its first line is the usage line.
 std::string_view usage_text();
+
+/// The usage line alone, with its line end.
+std::string_view usage_line();
 
 }  // namespace molsite

@@ -143,14 +143,11 @@ inline std::string control_file_input(std::string_view bytes) {
     bytes.remove_prefix(1);
   }
   std::istringstream control{std::string(bytes)};
-  std::ostringstream index;
-  ControlFileStatus status = read_control_file(control, index, site);
+  ControlFileStatus status = read_control_file(control, site);
 
-  int index_lines = 0;
-  for (char c : index.str())
-    index_lines += c == '\n';
+  const std::size_t index_lines = site.index_head_lines.size();
   if (status == ControlFileStatus::no_separator && index_lines != 1000)
-    return "the index does not keep the 1000 copied lines";
+    return "the index head does not hold the 1000 lines read";
   if (status != ControlFileStatus::no_separator && index_lines > 999)
     return "more than 999 index head lines before the separator";
   if (status != ControlFileStatus::ok) return fault_text(status).empty() ? "a fault without its message" : "";
@@ -162,12 +159,19 @@ inline std::string control_file_input(std::string_view bytes) {
     const std::string& stem = molecule.page_stem;
     if (stem.size() > 240) return "page stem longer than 240 characters";
     if (stem.find_first_of("/\\") != std::string::npos) return "page stem leads out of the page folder";
+    for (char c : stem) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f ||
+          std::string_view("\"'#?%<>").find(c) != std::string_view::npos)
+        return "page stem holds a character that breaks a file name, a link or the viewer's script";
+    }
   }
   for (int m = -10; m <= table.count() + 11 && table.count() > 0; ++m) {
     int n = table.number(m);
     if (n < 1 || n > table.count()) return "a neighbour slot outside the list";
   }
 
+  std::ostringstream index;
+  write_index_head(index, site.index_head_lines);
   for (int i : {1, 2, 3, table.count()}) {
     if (i < 1 || i > table.count()) continue;
     std::ostringstream page;

@@ -21,11 +21,10 @@ struct ReadResult {
 
 ReadResult read_text(const std::string& text, bool transition_list = false) {
   std::istringstream control(text);
-  std::ostringstream index;
   ReadResult result;
   result.site.transition_list = transition_list;
-  result.status = read_control_file(control, index, result.site);
-  result.index_lines = testing::split_lines(index.str());
+  result.status = read_control_file(control, result.site);
+  result.index_lines = result.site.index_head_lines;
   return result;
 }
 
@@ -51,7 +50,7 @@ TEST(ControlFileHeads, FaultsAndLimitsOfTheHeadBlocks) {
   EXPECT_EQ(read_text("++++\nhead\n++++\n").status, ControlFileStatus::no_lines);
   EXPECT_EQ(read_text("x++++x\n").status, ControlFileStatus::no_lines);
 
-  // The separator must come within the first 1000 lines; those lines stay copied.
+  // The separator must come within the first 1000 lines.
   ReadResult too_long = read_text(numbered_lines("line ", 1000) + "++++\n");
   EXPECT_EQ(too_long.status, ControlFileStatus::no_separator);
   EXPECT_EQ(too_long.index_lines.size(), 1000u);
@@ -89,6 +88,7 @@ struct Expected {
   std::string formula, dataset_name, species;
   std::vector<std::string> references;
   std::string page_stem;
+  bool name_cut = false;  ///< the data-set name line held more than 120 characters
 };
 
 TEST(ControlFileRecords, RecordsAreReadAsTheFormatSays) {
@@ -106,9 +106,11 @@ TEST(ControlFileRecords, RecordsAreReadAsTheFormatSays) {
         {"X", "X", "x", {}, "X"},
         {"  C", "", "s", {}, ""}}},
       {"formula and data-set name cut at 120 characters",
-       std::string(130, 'f') + "\n" + std::string(125, 'n') + "\ns\n",
+       std::string(130, 'f') + "\n" + std::string(125, 'n') + "\ns\nf\n   " + std::string(119, 'n') +
+           "    \ns\n",
        false,
-       {{std::string(120, 'f'), std::string(120, 'n'), "s", {}, std::string(120, 'n')}}},
+       {{std::string(120, 'f'), std::string(120, 'n'), "s", {}, std::string(120, 'n'), true},
+        {"f", std::string(117, 'n'), "s", {}, std::string(117, 'n'), true}}},
       {"references, a lower-case ref: is the species",
        "F\nN\nREF:one  \nREF: two\nref: lower\nF2\nN2\nREF:\nS2\n",
        false,
@@ -166,6 +168,7 @@ TEST(ControlFileRecords, RecordsAreReadAsTheFormatSays) {
         EXPECT_EQ(got.reference_lines[l], l < want.references.size() ? want.references[l] : "");
       }
       EXPECT_EQ(got.page_stem, want.page_stem);
+      EXPECT_EQ(got.name_cut, want.name_cut);
     }
   }
 }
@@ -198,18 +201,26 @@ TEST(MoleculeStems, PageCoordinateAndNotesStems) {
     sixty_plus += "plus";
   struct Case {
     std::string dataset_name, page, coordinate, notes;
+    bool cut = false;
   } cases[] = {
       {"C6H6+", "C6H6plus", "C6H6plus", "C6H6+"},
       {"[Cu(NH3)4]2+", "(Cu(NH3)4)2plus", "_Cu_NH3_4_2plus", "[Cu(NH3)4]2+"},
       {"ethyl acetate", "ethyl acetate", "ethyl_acetate", "ethyl_acetate"},
-      {"1,2-di'ol x  ", "1,2-di'ol x", "1_2-di_ol_x", "1,2-di'ol_x"},
+      {"1,2-di'ol x  ", "1,2-di_ol x", "1_2-di_ol_x", "1,2-di'ol_x"},
       {"a/b\\c d", "a_b_c d", "a_b_c_d", "a/b\\c_d"},
-      {std::string(100, '+'), sixty_plus, sixty_plus, std::string(100, '+')},
+      // Characters that would break a file name, a link or the viewer's script string.
+      {std::string("q\"a#b?c%d<e>f\tg\0h\x7f", 18), "q_a_b_c_d_e_f_g_h_", "q_a_b_c_d_e_f_g_h_",
+       std::string("q\"a#b?c%d<e>f\tg\0h\x7f", 18)},
+      {"caf\xc3\xa9 & co", "caf\xc3\xa9 & co", "caf\xc3\xa9_&_co", "caf\xc3\xa9_&_co"},  // UTF-8 stays
+      {std::string(60, '+'), sixty_plus, sixty_plus, std::string(60, '+')},
+      {std::string(100, '+'), sixty_plus, sixty_plus, std::string(100, '+'), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataset_name);
-    std::string page = make_page_stem(c.dataset_name);
+    bool was_cut = false;
+    std::string page = make_page_stem(c.dataset_name, &was_cut);
     EXPECT_EQ(page, c.page);
+    EXPECT_EQ(was_cut, c.cut);
     EXPECT_EQ(coordinate_stem(page), c.coordinate);
     EXPECT_EQ(notes_stem(c.dataset_name), c.notes);
   }

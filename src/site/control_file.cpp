@@ -18,6 +18,7 @@ constexpr int max_records_read = 100000;  // kept or left out
 constexpr std::size_t index_head_width = 240;
 constexpr std::size_t page_head_width = 180;
 constexpr std::size_t name_width = 120;         // formula and data-set name
+constexpr std::size_t long_name_width = 1000;   // enough of a name line to tell that it was cut
 constexpr std::size_t record_line_width = 340;  // reference and species lines
 constexpr int max_reference_lines = 4;
 
@@ -55,8 +56,9 @@ Record read_record(std::istream& control, bool transition_list, Molecule& molecu
                    std::string& upper) {
   if (!read(control, line, name_width)) return Record::none;
   molecule.formula = trimmed(line);
-  if (!read(control, line, name_width)) return Record::none;
-  molecule.dataset_name = bare_name(line);
+  if (!read(control, line, long_name_width)) return Record::none;
+  molecule.name_cut = trimmed(line).size() > name_width;
+  molecule.dataset_name = bare_name(cut(line, name_width));
   bool left_out = !transition_list && is_transition_state(molecule.dataset_name, upper);
 
   for (std::string& reference : molecule.reference_lines)
@@ -77,14 +79,15 @@ Record read_record(std::istream& control, bool transition_list, Molecule& molecu
 
 }  // namespace
 
-ControlFileStatus read_control_file(std::istream& control, std::ostream& index, SiteList& site) {
+ControlFileStatus read_control_file(std::istream& control, SiteList& site) {
   std::string line;
 
-  // Index head: copied until the separator line, which must come within the first 1000 lines.
+  // Index head: up to the separator line, which must come within the first 1000 lines.
+  site.index_head_lines.clear();
   int n = 1;
   for (; n <= max_index_head_lines; ++n) {
     if (!read(control, line, index_head_width) || contains(line, separator)) break;
-    index << trimmed(line) << '\n';
+    site.index_head_lines.emplace_back(trimmed(line));
   }
   if (n == 1) return ControlFileStatus::no_lines;
   if (n > max_index_head_lines) return ControlFileStatus::no_separator;
@@ -108,7 +111,7 @@ ControlFileStatus read_control_file(std::istream& control, std::ostream& index, 
     if (record == Record::none) break;
     if (record == Record::left_out) continue;
     if (static_cast<int>(molecules.size()) == max_molecules) return ControlFileStatus::too_many_molecules;
-    molecule.page_stem = make_page_stem(molecule.dataset_name);
+    molecule.page_stem = make_page_stem(molecule.dataset_name, &molecule.page_stem_cut);
     molecules.push_back(molecule);
   }
   return ControlFileStatus::ok;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <istream>
-#include <ostream>
 #include <string_view>
 
 #include "site/molecule_table.hpp"
@@ -17,10 +16,11 @@ enum class ControlFileStatus {
   too_many_molecules,  ///< more molecules than the table can hold
 };
 
-/// Reads the control file: copies the index head lines (trimmed) into `index`, stores the page
-/// head lines and the molecules in `site` (skipping transition states unless
-/// site.transition_list is set). Stops at the first fault and returns it.
-ControlFileStatus read_control_file(std::istream& control, std::ostream& index, SiteList& site);
+/// Reads the control file into `site`: the index head lines and the page head lines (trimmed)
+/// and the molecules (skipping transition states unless site.transition_list is set). Stops at
+/// the first fault and returns it; nothing is written anywhere, so a faulty control file leaves
+/// the site as it was.
+ControlFileStatus read_control_file(std::istream& control, SiteList& site);
 
 /// The console text of a fault (without the console's leading blank); empty for `ok`.
 std::string_view fault_text(ControlFileStatus status);

@@ -25,6 +25,11 @@ void write_index_opening(std::ostream& index, std::string_view date) {
         << " Date:" << date << '\n';
 }
 
+void write_index_head(std::ostream& index, const std::vector<std::string>& head_lines) {
+  for (const std::string& line : head_lines)
+    index << line << '\n';
+}
+
 void write_index_row(std::ostream& index, const Molecule& molecule, int i) {
   index << "&nbsp; &nbsp;" << nbsp_pad(i) << int_field(i, 5) << "  &nbsp; &nbsp;\n"
         << "<a href=\"./data_molecules/" << molecule.page_stem << "_jmol.html\"> (JSmol)</a> &nbsp; &nbsp;\n"

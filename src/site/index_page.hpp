@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "site/molecule_table.hpp"
 
@@ -20,6 +21,9 @@ std::string current_date_text();
 
 /// The three opening lines, ending with the date line.
 void write_index_opening(std::ostream& index, std::string_view date);
+
+/// The head lines of the control file, one line each.
+void write_index_head(std::ostream& index, const std::vector<std::string>& head_lines);
 
 /// The five lines of molecule i (1-based): its number, the link to its viewer page, its
 /// species and the anchor that the viewer page links back to.

@@ -20,6 +20,8 @@ struct Molecule {
   std::string species;       ///< species line after its treatment, trimmed
   std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
   std::string page_stem;                       ///< name of the viewer page without "_jmol.html"
+  bool name_cut = false;                       ///< the data-set name was longer than its 120 characters
+  bool page_stem_cut = false;                  ///< the page stem was longer than its 240 characters
 };
 
 class MoleculeTable {
@@ -39,11 +41,12 @@ class MoleculeTable {
 
 /// What the command line and the control file tell the page writers about the whole site.
 struct SiteList {
-  std::string list_name;                     ///< first argument after the extension rule, trimmed
-  std::string dataset_folder;                ///< second argument, trimmed; empty when absent
-  bool interaction_list = false;             ///< the list name as written contains "Interm"
-  bool transition_list = false;              ///< the upper-cased list name contains "TRANSITION"
-  std::vector<std::string> page_head_lines;  ///< trimmed, at most 100
+  std::string list_name;                      ///< first argument after the extension rule, trimmed
+  std::string dataset_folder;                 ///< second argument, trimmed; empty when absent
+  bool interaction_list = false;              ///< the list name as written contains "Interm"
+  bool transition_list = false;               ///< the upper-cased list name contains "TRANSITION"
+  std::vector<std::string> index_head_lines;  ///< trimmed, fewer than 1000
+  std::vector<std::string> page_head_lines;   ///< trimmed, at most 100
   MoleculeTable table;
 };
 
@@ -59,9 +62,11 @@ inline std::string_view nbsp_pad(int n) {
   return run.substr(0, 6 * static_cast<std::size_t>(nbsp_count(n)));
 }
 
-/// Page stem of a trimmed data-set name: "+" becomes "plus", "[" "(", "]" ")", "/" and "\"
-/// become "_" (no page outside the output folder); cut at 240 characters.
-std::string make_page_stem(std::string_view dataset_name);
+/// Page stem of a trimmed data-set name: "+" becomes "plus", "[" "(", "]" ")"; every character
+/// that would break a file name, a link or the viewer's script becomes "_": "/" and "\\" (no
+/// page outside the output folder), control characters and NUL, '"', "'", "#", "?", "%", "<"
+/// and ">". Cut at 240 characters; `was_cut`, when given, tells whether it was.
+std::string make_page_stem(std::string_view dataset_name, bool* was_cut = nullptr);
 /// Coordinate-file stem: blanks, commas, "(", ")" and apostrophes of the page stem become "_".
 std::string coordinate_stem(std::string_view page_stem);
 /// Notes-file stem: blanks of the trimmed data-set name become "_".

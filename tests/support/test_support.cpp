@@ -1,15 +1,19 @@
 #include "support/test_support.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace molsite::testing {
 
@@ -48,44 +52,78 @@ void TempSite::write(const fs::path& relative, const std::string& text) const {
   out << text;
 }
 
-namespace {
+Child::Child(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args) {
+  std::random_device device;
+  out_file_ = fs::temp_directory_path() /
+              ("molsite-out-" + std::to_string(::getpid()) + "-" + std::to_string(device()));
+  err_file_ = out_file_;
+  err_file_ += ".err";
+  std::vector<std::string> argv_text{program.string()};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_text)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
-// Shell-quotes one argument for /bin/sh.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out.append("'\\''");
-    else
-      out.push_back(c);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("cannot start " + program.string());
+  if (pid_ == 0) {
+    // The child: only calls that are safe after fork, then the program.
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(folder.c_str()) != 0)
+      ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
   }
-  out.push_back('\'');
-  return out;
 }
 
-}  // namespace
+Child::~Child() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::error_code ignored;
+  fs::remove(out_file_, ignored);
+  fs::remove(err_file_, ignored);
+}
+
+void Child::signal(int number) {
+  if (pid_ > 0) ::kill(pid_, number);
+}
+
+RunResult Child::wait(std::chrono::seconds limit) {
+  RunResult result;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) break;
+    if (done < 0) return result;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);  // a run that hangs fails its test instead of holding up the suite
+      ::waitpid(pid_, &status, 0);
+      result.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.killed_by = WTERMSIG(status);
+  result.out = read_file(out_file_);
+  result.err = read_file(err_file_);
+  return result;
+}
+
+RunResult run_program(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args) {
+  return Child(program, folder, args).wait();
+}
 
 RunResult run_molsite(const fs::path& folder, const std::vector<std::string>& args) {
-  std::random_device device;
-  fs::path out_file = fs::temp_directory_path() /
-                      ("molsite-out-" + std::to_string(::getpid()) + "-" + std::to_string(device()));
-  fs::path err_file = out_file;
-  err_file += ".err";
-  std::string command = "cd ";
-  command.append(quoted(folder.string())).append(" && ").append(quoted(molsite_exe().string()));
-  for (const std::string& arg : args)
-    command.append(" ").append(quoted(arg));
-  command.append(" </dev/null >").append(quoted(out_file.string()));
-  command.append(" 2>").append(quoted(err_file.string()));
-  int status = std::system(command.c_str());
-  RunResult result;
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_file(out_file);
-  result.err = read_file(err_file);
-  std::error_code ignored;
-  fs::remove(out_file, ignored);
-  fs::remove(err_file, ignored);
-  return result;
+  return run_program(molsite_exe(), folder, args);
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

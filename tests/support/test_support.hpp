@@ -2,6 +2,9 @@
 // reading what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,12 +38,39 @@ class TempSite {
 };
 
 struct RunResult {
-  int exit_status = -1;
-  std::string out;  ///< standard output
-  std::string err;  ///< standard error
+  int exit_status = -1;    ///< -1 when the program did not exit by itself
+  int killed_by = 0;       ///< the signal that ended it, if one did
+  bool timed_out = false;  ///< it ran past its time limit and was killed
+  std::string out;         ///< standard output
+  std::string err;         ///< standard error
 };
 
-/// Runs molsite with `args` in `folder` (standard input from /dev/null).
+/// A program started in a folder (standard input from /dev/null, its output kept in temporary
+/// files), for tests that act on it while it runs. Killed when it goes, if still running.
+class Child {
+ public:
+  Child(const std::filesystem::path& program, const std::filesystem::path& folder,
+        const std::vector<std::string>& args);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  /// Sends a signal to the running program.
+  void signal(int number);
+  /// Waits for its end; after `limit` it is killed, so a program that hangs fails its test.
+  RunResult wait(std::chrono::seconds limit = std::chrono::seconds(300));
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path out_file_;
+  std::filesystem::path err_file_;
+};
+
+/// Runs `program` with `args` in `folder` to its end.
+RunResult run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
+                      const std::vector<std::string>& args);
+
+/// Runs molsite with `args` in `folder` to its end.
 RunResult run_molsite(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 /// The whole content of a file, bytes as they are; empty when it cannot be read.

@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  molsite::Console console{std::cout, std::cerr, molsite::pause_if_interactive};
+  molsite::Console console{std::cout, std::cerr};
   try {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return molsite::run(args, console);

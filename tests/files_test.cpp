@@ -37,7 +37,7 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
   fs::create_symlink("/dev/zero", site.work() / "zeros");
   fs::create_symlink(site.work() / "set.kvi", site.work() / "link.kvi");
   struct Case {
-    const char* name;
+    std::string name;
     InputStatus status;
     std::string content;
   } cases[] = {
@@ -45,6 +45,7 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
       {"link.kvi", InputStatus::read, "PM7\ntitle\n"},  // a link to a regular file is read
       {"absent.kvi", InputStatus::missing, ""},
       {"absent/x.kvi", InputStatus::missing, ""},
+      {std::string("set.kvi\0.kvi", 12), InputStatus::missing, ""},  // a NUL names no file
       {"folder", InputStatus::not_regular, ""},
       {"pipe", InputStatus::not_regular, ""},  // a pipe without a writer must not block
       {"zeros", InputStatus::not_regular, ""},

@@ -1,18 +1,18 @@
 // End-to-end runs of the built program on small sites: the whole index page, the files of each
-// molecule, every start-up and control-file fault with its console text and exit status, the
-// missing data set, and files that cannot be written.
+// molecule, every start-up fault with its one line and exit status (nothing written), inputs
+// that are not regular files, names that would break a file name, a link or the viewer's
+// script, and the lines that tell the user what happened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "common/run_ended.hpp"
 #include "install_paths.hpp"
-#include "site/run.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::file_names;
 using testing::is_date_line;
+using testing::read_file;
 using testing::read_lines;
 using testing::run_molsite;
 using testing::RunResult;
@@ -37,6 +38,9 @@ void expect_index(const std::vector<std::string>& got, const std::vector<std::st
       EXPECT_EQ(got[k], want[k]);
   }
 }
+
+// A small water molecule whose formula is H2O.
+constexpr const char* water = "PM7\nWater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n\n";
 
 constexpr const char* small_list = R"(<HTML><HEAD><TITLE>Gas phase</TITLE></HEAD>   
 <TABLE>
@@ -59,12 +63,14 @@ Copper tetrammine
 TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", "pm7\ntitle\n\n");
+  site.write("sets/Water.kvi", water);
   site.write("sets/[Cu(NH3)4]2+.kvi", "pm7\ntitle\n\n");
   RunResult r = run_molsite(site.work(), {"gas.txt", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "molsite: molecule 2 (Copper tetrammine, data set 'sets/[Cu(NH3)4]2+.kvi'): no atoms\n"
+            "molsite: 2 molecules, 2 pages written, 1 with geometry faults, 0 data sets missing\n");
   expect_index(read_lines(site.html() / "gas.html"),
                {
                    "  <HTML>",
@@ -92,7 +98,8 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
 TEST(Run, TransitionListKeepsTransitionStates) {
   TempSite site;
   site.write("files.txt", small_list);
-  RunResult r = run_molsite(site.work(), {"Gas_Transition_States", "sets"});
+  fs::create_directory(site.work() / "sets");
+  RunResult r = run_molsite(site.work(), {"--quiet", "Gas_Transition_States", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(fs::exists(site.pages() / "Ethane TS_jmol.html"));
   EXPECT_EQ(read_lines(site.html() / "Gas_Transition_States.html").size(), 3u + 2u + 3u * 5u + 2u);
@@ -106,6 +113,7 @@ TEST(Run, RowsOfAHundredMolecules) {
     control.append("F").append(n).append("\nM").append(n).append("+\nSpecies ").append(n).append("\n");
   }
   site.write("files.txt", control);
+  fs::create_directory(site.work() / "sets");
   RunResult r = run_molsite(site.work(), {"hundred", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   std::vector<std::string> index = read_lines(site.html() / "hundred.html");
@@ -128,6 +136,24 @@ TEST(Run, RowsOfAHundredMolecules) {
   EXPECT_EQ(index[504], "</TABLE></LEFT>");
   EXPECT_EQ(index[505], "  <HTML><BODY>");
   EXPECT_EQ(file_names(site.pages()).size(), 200u);
+  // The last line: every molecule has a page; none has a data set.
+  EXPECT_TRUE(
+      r.err.ends_with("molsite: 100 molecules, 100 pages written, 0 with geometry faults, "
+                      "100 data sets missing\n"))
+      << r.err;
+}
+
+TEST(Run, ShortControlFileWithoutSeparatorGivesAnIndexWithoutRows) {
+  TempSite site;
+  site.write("files.txt", "line 1\nline 2\n");
+  fs::create_directory(site.work() / "sets");
+  RunResult r = run_molsite(site.work(), {"list", "sets"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "");
+  std::vector<std::string> index = read_lines(site.html() / "list.html");
+  ASSERT_EQ(index.size(), 3u + 2u + 2u);
+  EXPECT_EQ(index[3], "line 1");
+  EXPECT_EQ(index.back(), "  <HTML><BODY>");
 }
 
 std::string numbered_lines(int count) {
@@ -144,71 +170,96 @@ std::string many_molecules(int count) {
   return text;
 }
 
-TEST(Run, StartUpAndControlFileFaults) {
+// Every start-up fault: one clear line, exit status 1, and not a folder or file created. (That
+// a previous site also stays as it was is tested with the replacement of files.)
+TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
+  const std::string usage = "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n";
+  const std::vector<std::string> good = {"list", "sets"};
   struct Case {
     const char* name;
-    const char* control;  // null: no files.txt
-    std::string control_text;
+    std::function<void(const TempSite&)> prepare;  // on top of a good files.txt and data sets
     std::vector<std::string> args;
-    std::string out;
-    int exit_status;
-    int index_lines;  // -1: no index page
-    bool closed;      // the index page ends with its closing lines
+    std::string out, err;
   } cases[] = {
-      {"no argument", "x\n++++\n", "", {}, " Needs argument = name of list of molecules\n", 1, -1, false},
-      {"no files.txt", nullptr, "", {"list"}, "  File 'files.txt' does not exist\n", 1, -1, false},
-      {"empty files.txt", "", "", {"list"}, "  File contains no lines!\n", 1, 3, false},
-      {"separator first", "++++\nhead\n++++\n", "", {"list"}, "  File contains no lines!\n", 1, 3, false},
-      {"no separator in 1000 lines",
-       nullptr,
-       numbered_lines(1005),
-       {"list"},
-       "  No lines containing '++++' found\n",
-       1,
-       1003,
-       false},
-      {"short file without separator", nullptr, numbered_lines(7), {"list"}, "", 0, 3 + 7 + 2, true},
-      {"too many molecules",
-       nullptr,
-       many_molecules(9990),
-       {"list"},
-       "  Too many molecules: at most 9989 are allowed\n",
-       1,
-       4,
-       false},
+      {"no argument", {}, {}, " Needs argument = name of list of molecules\n", ""},
+      {"no data-set folder", {}, {"list"}, "", "molsite: the data-set folder is missing\n" + usage},
+      {"three operands",
+       {},
+       {"list", "sets", "more"},
+       "",
+       "molsite: too many arguments: 'more' follows LIST_NAME and DATASET_FOLDER\n"},
+      {"unknown option",
+       {},
+       {"--verbose", "sets"},
+       "",
+       "molsite: unknown option '--verbose' (see molsite --help)\n"},
+      {"empty list name", {}, {"", "sets"}, "", "molsite: the list name is empty\n"},
+      {"list name outside the site",
+       {},
+       {"../../x", "sets"},
+       "",
+       "molsite: the list name '../../x' must not contain '/' or '\\'\n"},
+      {"no files.txt", [](const TempSite& s) { fs::remove(s.work() / "files.txt"); }, good,
+       "  File 'files.txt' does not exist\n", ""},
+      {"files.txt is a folder",
+       [](const TempSite& s) {
+         fs::remove(s.work() / "files.txt");
+         fs::create_directory(s.work() / "files.txt");
+       },
+       good, "", "molsite: cannot read 'files.txt': not a regular file\n"},
+      {"files.txt is a link to an endless device",
+       [](const TempSite& s) {
+         fs::remove(s.work() / "files.txt");
+         fs::create_symlink("/dev/zero", s.work() / "files.txt");
+       },
+       good, "", "molsite: cannot read 'files.txt': not a regular file\n"},
+      {"files.txt is a pipe without a writer",
+       [](const TempSite& s) {
+         fs::remove(s.work() / "files.txt");
+         ASSERT_EQ(::mkfifo((s.work() / "files.txt").c_str(), 0600), 0);
+       },
+       good, "", "molsite: cannot read 'files.txt': not a regular file\n"},
+      {"empty files.txt", [](const TempSite& s) { s.write("files.txt", ""); }, good,
+       "  File contains no lines!\n", ""},
+      {"separator first", [](const TempSite& s) { s.write("files.txt", "++++\nhead\n++++\n"); }, good,
+       "  File contains no lines!\n", ""},
+      {"no separator in 1000 lines", [](const TempSite& s) { s.write("files.txt", numbered_lines(1005)); },
+       good, "  No lines containing '++++' found\n", ""},
+      {"too many molecules", [](const TempSite& s) { s.write("files.txt", many_molecules(9990)); }, good,
+       "  Too many molecules: at most 9989 are allowed\n", ""},
+      {"data-set folder missing", {}, {"list", "stes"}, "", "molsite: data-set folder 'stes' not found\n"},
+      {"data-set folder is a file",
+       {},
+       {"list", "files.txt"},
+       "",
+       "molsite: data-set folder 'files.txt' is not a folder\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempSite site;
-    if (c.control != nullptr) site.write("files.txt", c.control);
-    if (!c.control_text.empty()) site.write("files.txt", c.control_text);
+    site.write("files.txt", "h\n++++\n++++\nH2O\nWater\nWater\n");
+    site.write("sets/Water.kvi", water);
+    if (c.prepare) c.prepare(site);
     RunResult r = run_molsite(site.work(), c.args);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_status, c.exit_status);
-    EXPECT_TRUE(fs::is_directory(site.pages()));
-    EXPECT_TRUE(file_names(site.pages()).empty());
-    fs::path index = site.html() / "list.html";
-    if (c.index_lines < 0) {
-      EXPECT_FALSE(fs::exists(index));
-      continue;
-    }
-    std::vector<std::string> lines = read_lines(index);
-    ASSERT_EQ(static_cast<int>(lines.size()), c.index_lines);
-    EXPECT_TRUE(is_date_line(lines[2])) << lines[2];
-    EXPECT_EQ(lines.back() == "  <HTML><BODY>", c.closed);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(site.html()));
   }
 }
 
 TEST(Run, FolderThatCannotBeCreated) {
   TempSite site;
   site.write("files.txt", small_list);
+  fs::create_directory(site.work() / "sets");
   std::ofstream(site.html()) << "a file where the site folder should be\n";
-  RunResult r = run_molsite(site.work(), {"list"});
+  RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.out,
             "\n\n\n          "
             R"(   Folder "../HTML Files/data_molecules/" does not exist)"
             "\n\n\n\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -216,7 +267,7 @@ TEST(Run, HelpAndVersionTouchNoFile) {
   TempSite site;
   RunResult help = run_molsite(site.work(), {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: molsite LIST_NAME [DATASET_FOLDER]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n")) << help.out;
   EXPECT_EQ(run_molsite(site.work(), {"-h"}).out, help.out);
   RunResult version = run_molsite(site.work(), {"--version"});
   EXPECT_EQ(version.exit_status, 0);
@@ -224,129 +275,191 @@ TEST(Run, HelpAndVersionTouchNoFile) {
   EXPECT_FALSE(fs::exists(site.html()));
 }
 
-TEST(Run, MissingDataSetIsReportedAndListedAsEmpty) {
+// Data sets and notes files that are missing, or that are not regular files, are reported on
+// standard error and the page is written as for a missing file; nothing waits on a pipe.
+TEST(Run, MissingAndIrregularInputsAreReportedAndTheRunGoesOn) {
   TempSite site;
-  site.write("files.txt", "h\n++++\n++++\nH2O\nWater\nS\nCH4\nMethane\nS\n");
-  site.write("sets/Methane.kvi", "pm7\nt\n\n");
+  site.write("files.txt",
+             "h\n++++\n++++\nH2O\nWater\nS\nH2O\nPiped water\nS\nH2O\nFolder water\nS\nH2O\nLost water\nS\n");
+  site.write("sets/Water.kvi", water);
+  ASSERT_EQ(::mkfifo((site.work() / "sets" / "Piped water.kvi").c_str(), 0600), 0);
+  fs::create_directories(site.work() / "sets" / "Folder water.kvi");
+  ASSERT_EQ(::mkfifo((site.work() / "Water.txt").c_str(), 0600), 0);  // notes of the first
+  fs::create_directories(site.work() / "Piped_water.txt");
   RunResult r = run_molsite(site.work(), {"list", "sets"});
+  EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "molsite: data set 'sets/Water.kvi' not found; listed as empty\n");
-  EXPECT_FALSE(fs::exists(site.work() / "sets" / "Water.kvi"));
-  EXPECT_TRUE(fs::exists(site.pages() / "Water_jmol.html"));
-
-  // Without a second argument the data-set path starts at the separator.
-  RunResult bare = run_molsite(site.work(), {"list"});
-  EXPECT_EQ(bare.exit_status, 0);
-  EXPECT_EQ(bare.err,
-            "molsite: data set '/Water.kvi' not found; listed as empty\n"
-            "molsite: data set '/Methane.kvi' not found; listed as empty\n");
+  EXPECT_EQ(r.err,
+            "molsite: notes file 'Water.txt' left out: not a regular file\n"
+            "molsite: notes file 'Piped_water.txt' left out: not a regular file\n"
+            "molsite: data set 'sets/Piped water.kvi' cannot be read: not a regular file; listed as empty\n"
+            "molsite: data set 'sets/Folder water.kvi' cannot be read: not a regular file; listed as empty\n"
+            "molsite: data set 'sets/Lost water.kvi' not found; listed as empty\n"
+            "molsite: 4 molecules, 4 pages written, 0 with geometry faults, 3 data sets missing\n");
+  EXPECT_FALSE(fs::exists(site.work() / "sets" / "Lost water.kvi"));
+  // A missing data set gives the page its opening and closing of the listing and no geometry.
+  std::vector<std::string> page = read_lines(site.pages() / "Lost water_jmol.html");
+  ASSERT_GE(page.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(page.end() - 3, page.end()),
+            (std::vector<std::string>{"<PRE>  ", "</PRE>", "<BR></HTML>"}));
+  EXPECT_EQ(read_file(site.pages() / "Lost_water.xyz"), "");
 }
 
 TEST(Run, NotesFileIsUsedWhenItIsARegularFile) {
   TempSite site;
-  site.write("files.txt", "h\n++++\n++++\nC4H8O2\nethyl acetate\nS\nH2O\nWater\nS\n");
+  site.write("files.txt", "h\n++++\n++++\nC4H8O2\nethyl acetate\nS\n");
   site.write("ethyl_acetate.txt", "A note on ethyl acetate\n");
-  fs::create_directory(site.work() / "Water.txt");
-  RunResult r = run_molsite(site.work(), {"list", "."});
+  RunResult r = run_molsite(site.work(), {"--quiet", "list", "."});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.err.find("cannot"), std::string::npos) << r.err;
   std::vector<std::string> page = read_lines(site.pages() / "ethyl acetate_jmol.html");
   EXPECT_NE(std::find(page.begin(), page.end(), "A note on ethyl acetate<BR>"), page.end());
 }
 
-TEST(Run, SeparatorsInNamesKeepPagesInTheOutputFolder) {
+// A name with characters that would break a file name, a link or the viewer's script: every
+// such character becomes "_" in the page and coordinate file names, the links and the script.
+// A NUL names no data set at all.
+TEST(Run, NamesAreSafeAsFileNamesLinksAndScriptText) {
   TempSite site;
-  site.write("files.txt", "h\n++++\n++++\nF\n../up\\x\nS\n");
-  site.write("sets/../up\\x.kvi", "pm7\nt\n\n");  // the data set keeps the name as written
+  constexpr char list[] = "h\n++++\n++++\nH2O\n../up\\\"q'#?%<x>\nS\nH2O\nA\0ce\nS2\n";
+  site.write("files.txt", std::string(list, sizeof list - 1));
+  site.write("sets/../up\\\"q'#?%<x>.kvi", water);  // the data set keeps the name as written
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(file_names(site.pages()), (std::vector<std::string>{".._up_x.xyz", ".._up_x_jmol.html"}));
-  EXPECT_EQ(read_lines(site.html() / "list.html")[5],
-            R"(<a href="./data_molecules/.._up_x_jmol.html"> (JSmol)</a> &nbsp; &nbsp;)");
+  EXPECT_EQ(r.err,
+            "molsite: data set 'sets/A?ce.kvi' not found; listed as empty\n"
+            "molsite: 2 molecules, 2 pages written, 0 with geometry faults, 1 data set missing\n");
+  EXPECT_EQ(file_names(site.pages()),
+            (std::vector<std::string>{".._up__q_____x_.xyz", ".._up__q_____x__jmol.html", "A_ce.xyz",
+                                      "A_ce_jmol.html"}));
+  std::vector<std::string> index = read_lines(site.html() / "list.html");
+  EXPECT_EQ(index[5], R"(<a href="./data_molecules/.._up__q_____x__jmol.html"> (JSmol)</a> &nbsp; &nbsp;)");
+  EXPECT_EQ(index[7], R"(<a name=".._up__q_____x_"></a><BR>)");
+  std::vector<std::string> page = read_lines(site.pages() / ".._up__q_____x__jmol.html");
+  auto load = std::find(page.begin(), page.end(), "\"load \t\\");
+  ASSERT_NE(load, page.end());
+  EXPECT_EQ(*(load + 1), ".._up__q_____x_.xyz; \\");
+  EXPECT_EQ(read_lines(site.pages() / ".._up__q_____x_.xyz").front(), "    3");
 }
 
-// Files in the way of the second molecule's files: what was written before stays, the run
-// ends with exit status 1 and one line on standard error naming the file and the reason.
+// Names cut to their field and different names that end up with one file are warned about,
+// before the first molecule; --quiet keeps the warnings.
+TEST(Run, CutNamesAndSharedFilesAreWarnedAbout) {
+  TempSite site;
+  std::string long_name(130, 'n');
+  site.write("files.txt",
+             "h\n++++\n++++\nF\nMol A\nS1\nF\nMol,A\nS2\nF\nMol A\nS3\nF\nA+\nS4\nF\nAplus\nS5\nF\n" +
+                 long_name + "\nS6\n");
+  fs::create_directory(site.work() / "sets");
+  RunResult r = run_molsite(site.work(), {"--quiet", "list", "sets"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(
+      r.err,
+      "molsite: molecules 1 ('Mol A') and 2 ('Mol,A') share the file 'Mol_A.xyz'; the later one replaces "
+      "the earlier\n"
+      "molsite: molecules 4 ('A+') and 5 ('Aplus') share the file 'Aplus_jmol.html'; the later one "
+      "replaces the earlier\n"
+      "molsite: the data-set name of molecule 6 is longer than 120 characters; cut to '" +
+          std::string(120, 'n') + "'\n" +
+          "molsite: data set 'sets/Mol A.kvi' not found; listed as empty\n"
+          "molsite: data set 'sets/Mol,A.kvi' not found; listed as empty\n"
+          "molsite: data set 'sets/Mol A.kvi' not found; listed as empty\n"
+          "molsite: data set 'sets/A+.kvi' not found; listed as empty\n"
+          "molsite: data set 'sets/Aplus.kvi' not found; listed as empty\n"
+          "molsite: data set 'sets/" +
+          std::string(120, 'n') + ".kvi' not found; listed as empty\n");
+}
+
+// One line per molecule whose geometry has a fault, a warning for a formula that does not match
+// its geometry, and the summary; --quiet keeps only the warnings.
+TEST(Run, FaultLinesFormulaWarningsAndTheSummary) {
+  TempSite site;
+  site.write("files.txt",
+             "h\n++++\n++++\nH2O\nWater\nWater\nH2O2\nPeroxide\nHydrogen peroxide\nXx\nUnknown\nUnknown "
+             "element\nC\nEmpty\nNo geometry\nH2O\nLost\nLost water\nCO\nLabels\nFlag letters\n");
+  site.write("sets/Water.kvi", water);
+  site.write("sets/Peroxide.kvi", water);
+  site.write("sets/Unknown.kvi", "PM7\nt\nt\nO 0 0 0\nQq 1 0 0\n\n");
+  site.write("sets/Empty.kvi", "PM7\nt\nt\n\n");
+  site.write("sets/Labels.kvi", "PM7\nt\nt\nC 0.0 1 0.0 1 0.0 1\nO 1.2 T 0.0 T 0.0 T\n\n");
+  const std::string faults =
+      "molsite: molecule 3 (Unknown element, data set 'sets/Unknown.kvi'): an element symbol that names no "
+      "element; no geometry\n"
+      "molsite: molecule 4 (No geometry, data set 'sets/Empty.kvi'): no atoms\n";
+  const std::string formula =
+      "molsite: molecule 2 (Hydrogen peroxide): formula \"H2O2\" does not match the geometry's H2O (the "
+      "geometry has 1 O fewer)\n";
+  const std::string lost = "molsite: data set 'sets/Lost.kvi' not found; listed as empty\n";
+  const std::string letters =
+      "molsite: molecule 6 (Flag letters, data set 'sets/Labels.kvi'): optimisation flags written as letters "
+      "in a geometry of fractional values\n";
+
+  RunResult r = run_molsite(site.work(), {"list", "sets"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, formula + faults + lost + letters +
+                       "molsite: 6 molecules, 6 pages written, 3 with geometry faults, 1 data set missing\n");
+
+  RunResult quiet = run_molsite(site.work(), {"--quiet", "list", "sets"});
+  EXPECT_EQ(quiet.exit_status, 0);
+  EXPECT_EQ(quiet.err, formula + lost);
+}
+
+// Files in the way of the second molecule's files: the first molecule's files are in place, the
+// run ends with exit status 1, one line names the file and the reason, one says what became of
+// the index page, and no temporary file is left.
 TEST(Run, FilesThatCannotBeWrittenEndTheRun) {
   struct Case {
     const char* name;
-    fs::path obstacle;  // below "HTML Files"
-    bool symlink_to_dev_full;
+    fs::path obstacle;  // a folder below "HTML Files" where a file should go
     std::string err;
   } cases[] = {
-      {"index page on a full device", "list.html", true,
-       "molsite: cannot write '../HTML Files/list.html': No space left on device\n"},
-      {"viewer page on a full device", "data_molecules/Second_jmol.html", true,
-       "molsite: cannot write '../HTML Files/data_molecules/Second_jmol.html': No space left on device\n"},
-      {"viewer page that cannot be created", "data_molecules/Second_jmol.html", false,
-       "molsite: cannot create '../HTML Files/data_molecules/Second_jmol.html': Is a directory\n"},
-      {"coordinate file that cannot be created", "data_molecules/Second.xyz", false,
-       "molsite: cannot create '../HTML Files/data_molecules/Second.xyz': Is a directory\n"},
+      {"index page", "list.html", "molsite: cannot write '../HTML Files/list.html': Is a directory\n"},
+      {"viewer page", "data_molecules/Second_jmol.html",
+       "molsite: cannot write '../HTML Files/data_molecules/Second_jmol.html': Is a directory\n"
+       "molsite: the run ended early; no index page was written\n"},
+      {"coordinate file", "data_molecules/Second.xyz",
+       "molsite: cannot write '../HTML Files/data_molecules/Second.xyz': Is a directory\n"
+       "molsite: the run ended early; no index page was written\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempSite site;
-    site.write("files.txt", "h\n++++\n++++\nF1\nFirst\nS1\nF2\nSecond\nS2\n");
-    site.write("First.kvi", "pm7\nt\n\n");
-    site.write("Second.kvi", "pm7\nt\n\n");
-    fs::path obstacle = site.html() / c.obstacle;
-    fs::create_directories(obstacle.parent_path());
-    if (c.symlink_to_dev_full)
-      fs::create_symlink("/dev/full", obstacle);
-    else
-      fs::create_directory(obstacle);
-    RunResult r = run_molsite(site.work(), {"list", "."});
+    site.write("files.txt", "h\n++++\n++++\nH2O\nFirst\nS1\nH2O\nSecond\nS2\n");
+    site.write("First.kvi", water);
+    site.write("Second.kvi", water);
+    fs::create_directories(site.html() / c.obstacle / "inside");
+    RunResult r = run_molsite(site.work(), {"--quiet", "list", "."});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
-    if (c.obstacle != "list.html") {
-      std::vector<std::string> first_page = read_lines(site.pages() / "First_jmol.html");
-      ASSERT_FALSE(first_page.empty());
-      EXPECT_EQ(first_page.back(), "<BR></HTML>");
-      EXPECT_EQ(read_lines(site.html() / "list.html").back(), "");  // second row, no closing
-    }
+    std::vector<std::string> first_page = read_lines(site.pages() / "First_jmol.html");
+    ASSERT_FALSE(first_page.empty());
+    EXPECT_EQ(first_page.back(), "<BR></HTML>");
+    EXPECT_TRUE(fs::is_directory(site.html() / c.obstacle / "inside"));
+    for (const std::string& name : file_names(site.pages()))
+      EXPECT_FALSE(name.ends_with(".tmp")) << name;
   }
 }
 
-// Runs the driver inside this test program, in a site's working folder, to see its pauses.
-class InProcessRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    fs::current_path(site_.work());
-  }
-  void TearDown() override { fs::current_path(saved_); }
-  int run_here(const std::vector<std::string>& args) {
-    Console console{out_, err_, [this](int seconds) { pauses_.push_back(seconds); }};
-    try {
-      return run(args, console);
-    } catch (const RunEnded& ended) {
-      return ended.exit_status();
-    }
-  }
-  TempSite site_;
-  fs::path saved_;
-  std::ostringstream out_, err_;
-  std::vector<int> pauses_;
-};
-
-TEST_F(InProcessRun, MissingArgumentPausesAThousandSeconds) {
-  EXPECT_EQ(run_here({}), 1);
-  EXPECT_EQ(pauses_, std::vector<int>{1000});
-}
-
-TEST_F(InProcessRun, FolderFaultPausesAMinute) {
-  std::ofstream(site_.html()) << "in the way\n";
-  EXPECT_EQ(run_here({"list"}), 1);
-  EXPECT_EQ(pauses_, std::vector<int>{60});
-}
-
-TEST_F(InProcessRun, OtherFaultsDoNotPause) {
-  EXPECT_EQ(run_here({"list"}), 1);
-  EXPECT_EQ(out_.str(), "  File 'files.txt' does not exist\n");
-  EXPECT_TRUE(pauses_.empty());
+// Installed under another prefix than the one it was configured for, molsite points its fault
+// reports to the manual installed beside it.
+TEST(Run, FaultReportsLinkToTheManualBesideTheInstalledProgram) {
+  TempSite site;
+  fs::path prefix = site.root() / "installed here";
+  fs::create_directories(prefix / installed_bin_folder);
+  fs::create_directories(prefix / installed_doc_folder);
+  fs::copy_file(testing::molsite_exe(), prefix / installed_bin_folder / "molsite");
+  fs::copy(testing::source_dir() / "docs", prefix / installed_doc_folder, fs::copy_options::recursive);
+  site.write("files.txt", "h\n++++\n++++\nH2O\nWater\nS\n");
+  site.write("Water.kvi", "PM7\nWater\n\nO\nH 0.96 1 0.0 0 0.0 0 1 0 0\nH 1.0 1 120 1 0.0 0 2\n");
+  RunResult r = testing::run_program(prefix / installed_bin_folder / "molsite", site.work(), {"list", "."});
+  EXPECT_EQ(r.exit_status, 1);
+  std::string page = read_file(site.pages() / "Water_jmol.html");
+  EXPECT_NE(page.find("For more information, see: file://" + (site.root() / "installed%20here").string() +
+                      "/" + installed_doc_folder + "/geometry_specification.html\n"),
+            std::string::npos)
+      << page;
 }
 
 }  // namespace

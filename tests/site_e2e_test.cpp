@@ -60,10 +60,27 @@ TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
   testing::RunResult run = run_fixture_site(site);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");
-  // The one data set that does not exist is named in one warning line, and is not created.
-  std::vector<std::string> warnings = split_lines(run.err);
-  ASSERT_EQ(warnings.size(), 1u) << run.err;
-  EXPECT_NE(warnings[0].find("missing molecule.kvi"), std::string::npos) << warnings[0];
+  // One line per molecule whose geometry has a fault, one for the data set that does not exist
+  // (which is not created), and the summary.
+  EXPECT_EQ(
+      split_lines(run.err),
+      (std::vector<std::string>{
+          "molsite: molecule 7 (Illegal atomic number, data set 'data/fault illegal number.kvi'): an atomic "
+          "number below 0 or above 107; no geometry",
+          "molsite: molecule 8 (Unrecognised element, data set 'data/fault unknown element.kvi'): an element "
+          "symbol that names no element; no geometry",
+          "molsite: molecule 9 (Parenthesis without partner, data set 'data/fault parenthesis.kvi'): an atom "
+          "label without its closing parenthesis; the atoms before it are kept",
+          "molsite: molecule 10 (Label too long, data set 'data/fault long label.kvi'): an atom label longer "
+          "than 38 characters; the atoms before it are kept",
+          "molsite: molecule 11 (Flag letters in a geometry, data set 'data/fault flag letters.kvi'): "
+          "optimisation flags written as letters in a geometry of fractional values",
+          "molsite: molecule 12 (Translation vector before an atom, data set 'data/fault tv order.kvi'): an "
+          "atom after a translation vector; the geometry was not checked",
+          "molsite: molecule 13 (Empty geometry, data set 'data/no atoms.kvi'): no atoms",
+          "molsite: data set 'data/missing molecule.kvi' not found; listed as empty",
+          "molsite: 15 molecules, 15 pages written, 7 with geometry faults, 1 data set missing",
+      }));
   EXPECT_FALSE(fs::exists(site.work() / "data" / "missing molecule.kvi"));
 
   fs::path expected = fixture() / "expected";
@@ -79,7 +96,8 @@ TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
 }
 
 // Geometry faults that end the run: the page of the faulty molecule ends with the report, no
-// later molecule is written, the index page has no closing lines, and the exit status is 1.
+// later molecule is written, no index page is written, and the exit status is 1; standard error
+// names the molecule and its fault and says what became of the index page.
 TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
   const std::string control_file =
       "<TABLE>\n++++\n++++\nC2\nfaulty\nFaulty geometry (Geo)\nH2\nhydrogen\nHydrogen (Geo)\n";
@@ -99,7 +117,9 @@ TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
         "          Atom label length of 27 detected, but atom 2 has a label of  5 characters.", "",
         "Faulty line = 'H(short) 1.0 1 0.0 1 0.0 1'", "",
         "          If this is intended, add keyword \"GEO-OK\""},
-       {}},
+       {"molsite: molecule 1 (Faulty geometry (Geo), data set 'data/faulty.kvi'): an atom label not of 27 "
+        "characters after labels of 27 (the run ends)",
+        "molsite: the run ended at molecule 1; no index page was written"}},
       {"ill-defined atom",
        "PM7\nWater\nthe third atom has no angle reference\n"
        "O\n"
@@ -112,7 +132,10 @@ TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
         "  O     0.00000000 +0    0.0000000 +0    0.0000000 +0     0     0     0",
         "  H     0.96000000 +0    0.0000000 +0    0.0000000 +0     1     0     0",
         "  H     1.00000000 +0  120.0000000 +0    0.0000000 +0     2     0     0", ""},
-       {"", "", "           ATOM NUMBER  3 IS ILL-DEFINED"}},
+       {"", "", "           ATOM NUMBER  3 IS ILL-DEFINED",
+        "molsite: molecule 1 (Faulty geometry (Geo), data set 'data/faulty.kvi'): an atom that its "
+        "connectivity cannot place (the run ends)",
+        "molsite: the run ended at molecule 1; no index page was written"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,10 +154,7 @@ TEST(WholeSite, FatalGeometryFaultsEndTheRunAfterTheirReport) {
     EXPECT_EQ(std::vector<std::string>(table_end + 1, page.end()), c.report);
     EXPECT_TRUE(read_lines(site.pages() / "faulty.xyz").empty());
     EXPECT_FALSE(fs::exists(site.pages() / "hydrogen_jmol.html"));
-    std::vector<std::string> index = read_lines(site.html() / "fatal.html");
-    ASSERT_GE(index.size(), 2u);
-    EXPECT_EQ(index[index.size() - 2], "<a name=\"faulty\"></a><BR>");
-    EXPECT_EQ(std::find(index.begin(), index.end(), "</TABLE></LEFT>"), index.end());
+    EXPECT_FALSE(fs::exists(site.html() / "fatal.html"));
   }
 }
 

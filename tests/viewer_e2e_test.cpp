@@ -49,7 +49,7 @@ std::vector<std::string> section(const std::vector<std::string>& lines, const st
 TEST(ViewerPages, EachMoleculeGetsAPageLinkedToItsNeighboursAroundTheList) {
   TempSite site;
   site.write("files.txt", three_molecules);
-  ASSERT_EQ(run_molsite(site.work(), {"gas.txt"}).exit_status, 0);
+  ASSERT_EQ(run_molsite(site.work(), {"gas.txt", "."}).exit_status, 0);
 
   struct Case {
     const char* page;
@@ -84,7 +84,7 @@ TEST(ViewerPages, NotesFileOfTheWorkingFolderIsShownOnItsMoleculesPage) {
   TempSite site;
   site.write("files.txt", three_molecules);
   site.write("benzene_ring.txt", "first\n<PRE>\nx y\n</PRE>\nlast\n");
-  ASSERT_EQ(run_molsite(site.work(), {"gas"}).exit_status, 0);
+  ASSERT_EQ(run_molsite(site.work(), {"gas", "."}).exit_status, 0);
 
   EXPECT_EQ(section(read_lines(site.pages() / "benzene ring_jmol.html"),
                     "<B>Geometry predicted using PM7</B><BR>", "last<BR>"),
@@ -104,7 +104,7 @@ TEST(ViewerPages, InteractionListNamesTheBenchmarkDatabase) {
              "++ head\n++++\n++++\n"
              "H4O2\nwater dimer\nWater dimer\n"
              "C6H6-C6H6\nbenzene dimer\nBenzene dimer\n");
-  ASSERT_EQ(run_molsite(site.work(), {"S22 Interm"}).exit_status, 0);
+  ASSERT_EQ(run_molsite(site.work(), {"S22 Interm", "."}).exit_status, 0);
   std::vector<std::string> lines = read_lines(site.pages() / "benzene dimer_jmol.html");
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "<B>Geometry from the BEGDB - the Benchmark Energy and Geometry Database</B><BR>"),

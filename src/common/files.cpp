@@ -80,6 +80,8 @@ FileError::FileError(std::string_view action, const std::string& path, int error
 
 Input read_regular_file(const std::string& path, std::string& content) {
   content.clear();
+  // A name holding a NUL names no file: the system would read only the part before it.
+  if (path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
   // Without waiting: opening a pipe that nobody writes to would otherwise block for ever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

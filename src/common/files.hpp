@@ -24,7 +24,7 @@ class FileError : public std::runtime_error {
 
 enum class InputStatus {
   read,         ///< the whole file is in `content`
-  missing,      ///< no file of that name (or a folder on the way is missing)
+  missing,      ///< no file of that name (or a folder on the way is missing, or the name holds a NUL)
   not_regular,  ///< a folder, pipe, device or socket: nothing is read from it
   unreadable,   ///< the file exists but could not be opened or read
 };

@@ -15,7 +15,8 @@ inline constexpr std::string_view water_dimer_citation =
 /// Web address of the crystallographic data centre, written in the note that replaces a listing.
 inline constexpr std::string_view ccdc_link = "https://www.ccdc.cam.ac.uk/";
 
-/// Folder of the installed user manual as a file URL ending in "/".
+/// Folder of the user manual as a file URL ending in "/", where molsite was configured to be
+/// installed; a run looks for the manual beside the running program first.
 inline constexpr std::string_view manual_address = installed_manual_address;
 
 }  // namespace molsite

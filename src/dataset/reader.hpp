@@ -2,6 +2,8 @@
 // completes it (connectivity of the first atoms, checks, conversion, Cartesian requests).
 #pragma once
 
+#include <string_view>
+
 #include "geometry/workspace.hpp"
 
 namespace molsite {
@@ -18,6 +20,19 @@ enum class ReadOutcome {
   /// set is a record file. Both counts are 0.
   record_file,
 };
+
+/// What the block was when it was no geometry, in plain words; empty for a geometry.
+constexpr std::string_view describe(ReadOutcome outcome) {
+  switch (outcome) {
+    case ReadOutcome::geometry:
+      break;
+    case ReadOutcome::not_a_geometry:
+      return "no geometry: flags written as letters on whole-number values";
+    case ReadOutcome::record_file:
+      return "no geometry: the data set reads as a protein data bank record file";
+  }
+  return {};
+}
 
 /// Reads the geometry block from ws.dataset (positioned after the keyword and title lines)
 /// into ws.geometry and returns what it found. Faults are reported on ws.listing. Throws

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace molsite {
 
@@ -28,6 +29,41 @@ enum class GeometryFault {
 };
 
 inline constexpr std::size_t geometry_fault_kinds = 14;
+
+/// The fault in plain words, for the line that tells the user which molecules have faults.
+constexpr std::string_view describe(GeometryFault fault) {
+  switch (fault) {
+    case GeometryFault::too_many_atoms:
+      return "more atoms than a geometry may have; the first ones are kept";
+    case GeometryFault::unclosed_parenthesis:
+      return "an atom label without its closing parenthesis; the atoms before it are kept";
+    case GeometryFault::label_too_long:
+      return "an atom label longer than 38 characters; the atoms before it are kept";
+    case GeometryFault::label_length_not_27:
+      return "an atom label not of 27 characters after labels of 27 (the run ends)";
+    case GeometryFault::illegal_atomic_number:
+      return "an atomic number below 0 or above 107; no geometry";
+    case GeometryFault::unrecognized_element:
+      return "an element symbol that names no element; no geometry";
+    case GeometryFault::read_fault:
+      return "the data set could not be read to its end; no geometry";
+    case GeometryFault::flag_letters:
+      return "optimisation flags written as letters in a geometry of fractional values";
+    case GeometryFault::atomic_number_not_positive:
+      return "an atomic number of 0 or less; the atoms before it are kept";
+    case GeometryFault::translation_vector_not_last:
+      return "an atom after a translation vector; the geometry was not checked";
+    case GeometryFault::ill_defined_atom:
+      return "an atom that its connectivity cannot place (the run ends)";
+    case GeometryFault::no_atoms:
+      return "no atoms";
+    case GeometryFault::coincident_atoms:
+      return "two reference atoms at the same place; the atoms after them are not placed";
+    case GeometryFault::symmetry_function_not_allowed:
+      return "a symmetry function its reference atom does not allow; the symmetry data end there";
+  }
+  return "a fault";
+}
 
 class FaultRecord {
  public:

@@ -7,6 +7,9 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "common/settings.hpp"
 
 #include "geometry/fault_record.hpp"
 #include "geometry/geometry.hpp"
@@ -27,6 +30,8 @@ struct Workspace {
   std::string scratch_text;
   /// The geometry faults of this molecule, recorded where they are reported or found.
   FaultRecord faults{};
+  /// Folder of the user manual as a file URL ending in "/", for the reports that point there.
+  std::string_view manual_address = molsite::manual_address;
 };
 
 }  // namespace molsite

@@ -120,7 +120,7 @@ void clean_keyword_line(std::string& line) {
   line.resize(kept);
 }
 
-void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
+ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   Geometry& geometry = ws.geometry;
   // The work line starts empty for every data set, so that nothing of an earlier molecule's
   // files reaches the keywords, the listing or the data-centre test.
@@ -149,7 +149,8 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   // Symmetry relations of an earlier molecule must not show in this molecule's fault reports.
   geometry.set_sym_count(0);
   geometry.set_opt_coord_count(0);
-  ReadOutcome outcome = READMO(ws);
+  ListedGeometry listed{.outcome = READMO(ws)};
+  const ReadOutcome outcome = listed.outcome;
 
   if (outcome == ReadOutcome::geometry && geometry.atom_count() >= 1 && geometry.real_atom_count() >= 1) {
     if (contains(ws.keywords, " SYM"))
@@ -165,7 +166,7 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
     collect_coordinates_to_optimise(geometry);
     // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file
     // still takes every atom read.
-    const int atoms_read = geometry.atom_count();
+    const int atoms_read = listed.atoms_read = geometry.atom_count();
     if (show_dataset) {
       prepare_listing(geometry, ws.keywords);
       list_geometry(geometry, ws.keywords, ListingForm::dataset, ws.listing);
@@ -179,6 +180,7 @@ void write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
     ws.listing << " For X-Ray structure, contact the CCDC: <a href=\"" << ccdc_link << "\">" << ccdc_link
                << "</a><BR>\n";
   }
+  return listed;
 }
 
 }  // namespace molsite

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "dataset/reader.hpp"
 #include "geometry/workspace.hpp"
 
 namespace molsite {
@@ -13,9 +14,18 @@ namespace molsite {
 /// DENOUT, RESTART, DEBUG, " PL", " XYZ" and "H= ..." blanked, runs of blanks squeezed.
 void clean_keyword_line(std::string& line);
 
+/// What the data-set listing found in the geometry block.
+struct ListedGeometry {
+  ReadOutcome outcome = ReadOutcome::geometry;
+  /// Atoms read, and written to the coordinate file (dummy atoms included); 0 when the geometry
+  /// was not listed. The listing may show fewer (" 0SCF" with " COORD"); the store still holds
+  /// the elements of atoms 1..atoms_read.
+  int atoms_read = 0;
+};
+
 /// Lists the data set of ws.dataset into ws.listing (the viewer page), reads, completes and
 /// converts its geometry, sets ws.keywords, and writes the coordinate file to `coordinates`.
 /// Throws RunEnded(1) when a fault in the geometry ends the run.
-void write_dataset_listing(Workspace& ws, std::ostream& coordinates);
+ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates);
 
 }  // namespace molsite

@@ -1,19 +1,23 @@
-// The run driver: start-up checks, the control file, the index page and the molecule loop that
-// writes each molecule's viewer page, data-set listing and coordinate file.
+// The run driver: the start-up checks, the molecule loop that builds each molecule's viewer
+// page, data-set listing and coordinate file in memory, and the hand-over of every finished file
+// to the writer thread, which puts it in place.
 #include "site/run.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <thread>
+#include <system_error>
 
+#include "common/files.hpp"
+#include "common/interrupts.hpp"
+#include "common/manual_address.hpp"
+#include "common/memory_streams.hpp"
 #include "common/run_ended.hpp"
+#include "common/text.hpp"
+#include "dataset/reader.hpp"
+#include "geometry/formula.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "install_paths.hpp"
@@ -21,6 +25,7 @@
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
+#include "site/site_writer.hpp"
 #include "site/viewer_page.hpp"
 
 namespace molsite {
@@ -32,41 +37,82 @@ namespace {
 constexpr std::string_view site_folder = "../HTML Files/";
 constexpr std::string_view page_folder = "../HTML Files/data_molecules/";
 constexpr std::string_view control_file_name = "files.txt";
-constexpr int folder_pause_seconds = 60;
-constexpr int argument_pause_seconds = 1000;
 
-// Writes a console message (one blank, then the text), waits when asked, and ends the run.
-[[noreturn]] void end_run(Console& console, std::string_view text, int pause_seconds = 0) {
+// Writes a console message (one blank, then the text) and ends the run.
+[[noreturn]] void end_run(Console& console, std::string_view text) {
   console.out << ' ' << text << '\n';
   console.out.flush();
-  if (pause_seconds > 0 && console.pause) console.pause(pause_seconds);
   throw RunEnded(1);
 }
 
-// Reports a file that cannot be opened, read or written, and ends the run.
-[[noreturn]] void file_failure(Console& console, std::string_view action, const std::string& path,
-                               int error) {
-  console.err << "molsite: cannot " << action << " '" << path
-              << "': " << (error != 0 ? std::strerror(error) : "input/output error") << '\n';
+// Writes one line of molsite's own on standard error and ends the run.
+[[noreturn]] void fail(Console& console, std::string_view text) {
+  console.out.flush();
+  console.err << "molsite: " << text << '\n';
   console.err.flush();
   throw RunEnded(1);
 }
 
-void open_for_writing(std::ofstream& file, const std::string& path, Console& console) {
-  errno = 0;
-  file.open(path, std::ios::out | std::ios::trunc);
-  if (!file.is_open()) file_failure(console, "create", path, errno);
+// A path as messages show it: a control character (a NUL in a name) would garble the console.
+std::string shown(std::string_view path) {
+  std::string text(path);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
 }
 
-// Called after each stage of writing, so that errno still tells why a buffered write failed.
-void check_written(const std::ofstream& file, const std::string& path, Console& console) {
-  if (!file) file_failure(console, "write", path, errno);
+// Reads files.txt into the site's lists. Every fault of the control file ends the run here,
+// before anything is written.
+void read_site(Console& console, SiteList& site) {
+  std::string text;
+  Input input = read_regular_file(std::string(control_file_name), text);
+  if (input.status == InputStatus::missing) end_run(console, " File 'files.txt' does not exist");
+  if (input.status != InputStatus::read)
+    fail(console, "cannot read 'files.txt': " + input_failure_reason(input));
+  MemoryInput control(text);
+  ControlFileStatus status = read_control_file(control, site);
+  if (status != ControlFileStatus::ok) end_run(console, fault_text(status));
 }
 
-void close_written(std::ofstream& file, const std::string& path, Console& console) {
-  errno = 0;
-  file.close();
-  check_written(file, path, console);
+void check_dataset_folder(Console& console, const std::string& folder) {
+  std::error_code error;
+  fs::file_status status = fs::status(folder, error);
+  if (status.type() == fs::file_type::not_found)
+    fail(console, "data-set folder '" + shown(folder) + "' not found");
+  if (error) fail(console, "cannot read the data-set folder '" + shown(folder) + "': " + error.message());
+  if (!fs::is_directory(status)) fail(console, "data-set folder '" + shown(folder) + "' is not a folder");
+}
+
+// Warns of names cut to their field and of molecules whose files would overwrite each other's.
+void warn_about_names(std::ostream& err, const MoleculeTable& table) {
+  std::map<std::string, int> page_owner;
+  std::map<std::string, int> coordinate_owner;
+  for (int i = 1; i <= table.count(); ++i) {
+    const Molecule& molecule = table.slot(i);
+    if (molecule.name_cut)
+      err << "molsite: the data-set name of molecule " << i << " is longer than 120 characters; cut to '"
+          << shown(molecule.dataset_name) << "'\n";
+    if (molecule.page_stem_cut)
+      err << "molsite: the page name of molecule " << i << " is longer than 240 characters; cut to '"
+          << shown(molecule.page_stem) << "'\n";
+
+    // The same data set listed twice writes the same files on purpose; different names that
+    // end up with one page or one coordinate file are a mistake that shows one molecule twice.
+    auto clash = [&](std::map<std::string, int>& owner, const std::string& file) {
+      auto [at, first] = owner.try_emplace(file, i);
+      if (first) return false;
+      const Molecule& earlier = table.slot(at->second);
+      if (earlier.dataset_name == molecule.dataset_name) return false;
+      err << "molsite: molecules " << at->second << " ('" << shown(earlier.dataset_name) << "') and " << i
+          << " ('" << shown(molecule.dataset_name) << "') share the file '" << shown(file)
+          << "'; the later one replaces the earlier\n";
+      return true;
+    };
+    if (!clash(page_owner, molecule.page_stem + "_jmol.html"))
+      clash(coordinate_owner, coordinate_stem(molecule.page_stem) + ".xyz");
+    else
+      coordinate_owner.try_emplace(coordinate_stem(molecule.page_stem) + ".xyz", i);
+  }
 }
 
 void create_page_folder(Console& console) {
@@ -77,131 +123,228 @@ void create_page_folder(Console& console) {
               << "             Folder \"" << page_folder << "\" does not exist\n"
               << "\n\n\n";
   console.out.flush();
-  if (console.pause) console.pause(folder_pause_seconds);
   throw RunEnded(1);
 }
 
-// The files of one molecule and their names, reused from molecule to molecule.
-struct MoleculeFiles {
-  std::string page_path;
-  std::string notes_path;
-  std::string dataset_path;
-  std::string coordinate_path;
+// What the summary line counts.
+struct Tally {
+  int molecules = 0;
+  int with_faults = 0;
+  int datasets_not_read = 0;
 };
 
-// Opens the notes file of a molecule when there is one; null otherwise.
-std::istream* open_notes(std::ifstream& notes, const std::string& path, Console& console) {
-  std::error_code error;
-  if (!fs::is_regular_file(fs::status(path, error))) return nullptr;
-  errno = 0;
-  notes.open(path);
-  if (!notes.is_open()) file_failure(console, "read", path, errno);
-  return &notes;
+// What the molecule loop keeps from one molecule to the next: the one geometry store of the run
+// and the buffers of the files read, which keep their room.
+struct MoleculeLoop {
+  const SiteList& site;
+  bool quiet;
+  std::string manual_address;
+  Geometry geometry{default_atom_capacity};
+  std::string dataset_text;
+  std::string notes_text;
+  Tally tally;
+};
+
+std::string_view plural(int n, std::string_view one, std::string_view more) {
+  return n == 1 ? one : more;
 }
 
-// Opens the data set of a molecule. A missing data set is not created: it reads as empty.
-std::istream& open_dataset(std::ifstream& dataset, std::istringstream& empty, const std::string& path,
-                           Console& console) {
-  std::error_code error;
-  fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) {
-    console.err << "molsite: data set '" << path << "' not found; listed as empty\n";
-    return empty;
+// The line that names a molecule's geometry faults, and the formula check of a geometry read
+// without fault.
+void report_geometry(MoleculeLoop& loop, std::ostream& messages, int i, const std::string& dataset_path,
+                     const Workspace& ws, const ListedGeometry& listed) {
+  const Molecule& molecule = loop.site.table.slot(i);
+  std::span<const GeometryFault> faults = ws.faults.faults();
+  if (faults.empty() && listed.outcome == ReadOutcome::geometry) {
+    std::span<const int> elements(loop.geometry.atomic_numbers.begin(),
+                                  static_cast<std::size_t>(listed.atoms_read));
+    if (std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements))
+      messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << "): " << *mismatch
+               << '\n';
+    return;
   }
-  if (fs::is_directory(status)) file_failure(console, "read", path, EISDIR);
-  errno = 0;
-  dataset.open(path);
-  if (!dataset.is_open()) file_failure(console, "read", path, errno);
-  return dataset;
+  ++loop.tally.with_faults;
+  if (loop.quiet) return;
+  messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << ", data set '"
+           << shown(dataset_path) << "'): ";
+  std::string_view separator;
+  if (listed.outcome != ReadOutcome::geometry) {
+    messages << describe(listed.outcome);
+    separator = "; ";
+  }
+  for (GeometryFault fault : faults) {
+    messages << separator << describe(fault);
+    separator = "; ";
+  }
+  messages << '\n';
 }
 
-// Writes the viewer page of molecule i, with its data-set listing, and its coordinate file.
-void write_molecule(const SiteList& site, int i, Geometry& geometry, MoleculeFiles& files, Console& console) {
+// Builds the viewer page and the coordinate file of molecule i into the step, with the messages
+// that go with them. Throws RunEnded when a fault in the geometry ends the run: the page then
+// holds what was written up to the fault's report, and the coordinate file is empty.
+void write_molecule(MoleculeLoop& loop, int i, Step& step) {
+  const SiteList& site = loop.site;
   const Molecule& molecule = site.table.slot(i);
-  files.page_path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
-  files.notes_path.assign(notes_stem(molecule.dataset_name)).append(".txt");
-  files.dataset_path.assign(site.dataset_folder).append("/").append(molecule.dataset_name).append(".kvi");
-  files.coordinate_path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
+  step.files.resize(2);
+  OutputFile& coordinates = step.files[0];  // before the page that loads it
+  OutputFile& page = step.files[1];
+  coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
+  page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
+  StringOutput messages(step.messages);
+  StringOutput page_text(page.content);
+  StringOutput coordinate_text(coordinates.content);
 
-  std::ofstream page;
-  open_for_writing(page, files.page_path, console);
-  std::ifstream notes_file;
-  std::istream* notes = open_notes(notes_file, files.notes_path, console);
-  write_viewer_opening(page, site, i, notes);
-  check_written(page, files.page_path, console);
+  // Notes and data set are read only when they are regular files; anything else is reported
+  // and the page goes on as for a missing file.
+  std::string notes_path = notes_stem(molecule.dataset_name) + ".txt";
+  Input notes = read_regular_file(notes_path, loop.notes_text);
+  if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
+    messages << "molsite: notes file '" << shown(notes_path) << "' left out: " << input_failure_reason(notes)
+             << '\n';
+  std::optional<MemoryInput> notes_stream;
+  if (notes.status == InputStatus::read) notes_stream.emplace(loop.notes_text);
+  write_viewer_opening(page_text, site, i, notes_stream ? &*notes_stream : nullptr);
 
-  std::ifstream dataset_file;
-  std::istringstream empty_dataset;
-  std::istream& dataset = open_dataset(dataset_file, empty_dataset, files.dataset_path, console);
-  write_viewer_neighbours(page, site, i);
-  check_written(page, files.page_path, console);
+  std::string dataset_path = site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
+  Input dataset = read_regular_file(dataset_path, loop.dataset_text);
+  if (dataset.status != InputStatus::read) {
+    ++loop.tally.datasets_not_read;
+    messages << "molsite: data set '" << shown(dataset_path) << "' "
+             << (dataset.status == InputStatus::missing ? "not found"
+                                                        : "cannot be read: " + input_failure_reason(dataset))
+             << "; listed as empty\n";
+  }
+  MemoryInput dataset_stream(loop.dataset_text);
+  write_viewer_neighbours(page_text, site, i);
 
-  std::ofstream coordinates;
-  open_for_writing(coordinates, files.coordinate_path, console);
   // A fresh workspace for every molecule: its keywords, work text and fault record start empty,
   // so nothing of an earlier molecule's files or faults reaches this one.
-  Workspace ws{
-      .geometry = geometry, .dataset = dataset, .listing = page, .errors = console.err, .scratch_text = {}};
-  write_dataset_listing(ws, coordinates);
-  check_written(page, files.page_path, console);
-  close_written(coordinates, files.coordinate_path, console);
-  write_viewer_closing(page);
-  close_written(page, files.page_path, console);
+  Workspace ws{.geometry = loop.geometry,
+               .dataset = dataset_stream,
+               .listing = page_text,
+               .errors = messages,
+               .scratch_text = {},
+               .manual_address = loop.manual_address};
+  ListedGeometry listed;
+  try {
+    listed = write_dataset_listing(ws, coordinate_text);
+  } catch (const RunEnded&) {
+    coordinates.content.clear();
+    report_geometry(loop, messages, i, dataset_path, ws, listed);
+    throw;
+  }
+  write_viewer_closing(page_text);
+  if (dataset.status == InputStatus::read) report_geometry(loop, messages, i, dataset_path, ws, listed);
+  ++loop.tally.molecules;
+}
+
+// The line that says why the index page was not replaced.
+void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
+  std::error_code error;
+  err << "molsite: " << why << "; ";
+  if (fs::exists(index_path, error))
+    err << "the index page '" << shown(index_path) << "' of the run before is left as it was\n";
+  else
+    err << "no index page was written\n";
+  err.flush();
 }
 
 }  // namespace
 
-void pause_if_interactive(int seconds) {
-  if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) {
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  }
-}
-
 int run(const std::vector<std::string>& args, Console& console) {
   CommandLine command = read_command_line(args);
-  if (command.request == Request::help) {
-    console.out << usage_text();
-    return 0;
+  switch (command.request) {
+    case Request::help:
+      console.out << usage_text();
+      return 0;
+    case Request::version:
+      console.out << "molsite " << molsite_version << '\n';
+      return 0;
+    case Request::fault:
+      if (command.fault_shows_usage) {
+        console.err << "molsite: " << command.fault << '\n' << usage_line();
+        throw RunEnded(1);
+      }
+      fail(console, command.fault);
+    case Request::make_site:
+      break;
   }
-  if (command.request == Request::version) {
-    console.out << "molsite " << molsite_version << '\n';
-    return 0;
-  }
+  if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
 
-  create_page_folder(console);
-  if (!command.has_list_name)
-    end_run(console, "Needs argument = name of list of molecules", argument_pause_seconds);
-  std::error_code error;
-  if (!fs::exists(fs::path(control_file_name), error)) end_run(console, " File 'files.txt' does not exist");
-
+  // Every start-up fault is found before the first folder or file is created.
   SiteList site;
   site.list_name = std::move(command.list_name);
   site.dataset_folder = std::move(command.dataset_folder);
   site.interaction_list = command.interaction_list;
   site.transition_list = command.transition_list;
+  read_site(console, site);
+  check_dataset_folder(console, site.dataset_folder);
+  warn_about_names(console.err, site.table);
+  create_page_folder(console);
 
-  std::ifstream control;
-  errno = 0;
-  control.open(std::string(control_file_name));
-  if (!control.is_open()) file_failure(console, "read", std::string(control_file_name), errno);
-  std::string index_path = std::string(site_folder) + site.list_name + ".html";
-  std::ofstream index;
-  open_for_writing(index, index_path, console);
+  // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
+  // writer thread starts after the watch, so that it never takes an interrupt itself.
+  InterruptWatch interrupts;
+  SiteWriter writer(console.err);
+  MoleculeLoop loop{.site = site,
+                    .quiet = command.quiet,
+                    .manual_address = installed_manual_address_here(),
+                    .dataset_text = {},
+                    .notes_text = {},
+                    .tally = {}};
+
+  const std::string index_path = std::string(site_folder) + site.list_name + ".html";
+  Step index_step;
+  index_step.files.push_back({index_path, {}});
+  StringOutput index(index_step.files[0].content);
   write_index_opening(index, current_date_text());
+  write_index_head(index, site.index_head_lines);
 
-  ControlFileStatus status = read_control_file(control, index, site);
-  check_written(index, index_path, console);
-  if (status != ControlFileStatus::ok) end_run(console, fault_text(status));
-
-  Geometry geometry(default_atom_capacity);
-  MoleculeFiles files;
-  for (int i = 1; i <= site.table.count(); ++i) {
-    write_index_row(index, site.table.slot(i), i);
-    check_written(index, index_path, console);
-    write_molecule(site, i, geometry, files, console);
+  const int count = site.table.count();
+  auto stop_if_interrupted = [&](int done) {
+    if (int signal = interrupts.pending()) {
+      writer.finish();
+      report_index_kept(
+          console.err,
+          "interrupted after " + std::to_string(done) + " of " + std::to_string(count) + " molecules",
+          index_path);
+      throw RunEnded(interrupted_exit_status(signal));
+    }
+  };
+  try {
+    for (int i = 1; i <= count; ++i) {
+      stop_if_interrupted(i - 1);
+      write_index_row(index, site.table.slot(i), i);
+      Step step = writer.spare_step();
+      try {
+        write_molecule(loop, i, step);
+      } catch (const RunEnded&) {
+        writer.submit(std::move(step));
+        writer.finish();
+        report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path);
+        throw;
+      }
+      writer.submit(std::move(step));
+    }
+    write_index_closing(index);
+    stop_if_interrupted(count);
+    writer.submit(std::move(index_step));
+    writer.finish();
+  } catch (const FileError& failure) {
+    console.err << "molsite: " << failure.what() << '\n';
+    if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
+    throw RunEnded(1);
   }
-  write_index_closing(index);
-  close_written(index, index_path, console);
+
+  if (!command.quiet) {
+    const Tally& tally = loop.tally;
+    console.err << "molsite: " << count << plural(count, " molecule, ", " molecules, ") << tally.molecules
+                << plural(tally.molecules, " page written", " pages written");
+    if (int unchanged = writer.files_unchanged(); unchanged > 0)
+      console.err << " (" << unchanged << plural(unchanged, " file", " files") << " unchanged)";
+    console.err << ", " << tally.with_faults << " with geometry faults, " << tally.datasets_not_read
+                << plural(tally.datasets_not_read, " data set missing\n", " data sets missing\n");
+  }
   return 0;
 }
 

@@ -1,8 +1,8 @@
-// One run of molsite: prepare the output folder, read the command line and the control file,
-// then write the index page and, molecule by molecule, its viewer page and coordinate file.
+// One run of molsite: check the command line, the control file and the data-set folder before
+// anything is written, then build the index page and, molecule by molecule, its viewer page and
+// coordinate file, and put each file in place only when it is complete.
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,20 +11,15 @@ namespace molsite {
 
 /// Where a run talks to its user.
 struct Console {
-  std::ostream& out;  ///< the run's messages
-  std::ostream& err;  ///< reports of files that cannot be read or written, warnings
-  /// Waits the given number of seconds before a run that ended early lets its window close.
-  std::function<void(int seconds)> pause;
+  std::ostream& out;  ///< the messages of the run that users and scripts have always read
+  std::ostream& err;  ///< errors, warnings, one line per molecule with a geometry fault, summary
 };
 
-/// Waits `seconds` when standard input and standard output are both terminals; otherwise
-/// returns at once (nobody is there to read the message).
-void pause_if_interactive(int seconds);
-
 /// Runs molsite in the current working folder with the arguments that follow the program
-/// name. Returns the exit status: 0 when the site is complete, 1 when the run ended early
-/// (its messages written). A fatal fault in a geometry propagates as RunEnded after the
-/// pages written so far are flushed.
+/// name. Returns the exit status: 0 when the site is complete, 1 when the run ended early (its
+/// messages written). A run that ends early throws RunEnded with its exit status (1, or 128 +
+/// the signal for SIGINT and SIGTERM), after the files finished so far are in place; the index
+/// page of the run before is then left as it was.
 int run(const std::vector<std::string>& args, Console& console);
 
 }  // namespace molsite

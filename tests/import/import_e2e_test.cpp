@@ -208,7 +208,8 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
 
   testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
-  EXPECT_EQ(run.err, "");
+  // No fault and no formula that disagrees with its geometry: only the summary.
+  EXPECT_EQ(run.err, "molsite: 8 molecules, 8 pages written, 0 with geometry faults, 0 data sets missing\n");
   EXPECT_EQ(index_entries(site, "molecules"), 8u);
   EXPECT_NE(read_file(site.html() / "molecules.html").find("*REF: &lt;b&gt;tricky&lt;/b&gt; &quot;x&quot;/y"),
             std::string::npos);

@@ -524,12 +524,17 @@ def references(atoms, pos):
         parent_of_na = atoms[na]["parent"]
         nb = parent_of_na if parent_of_na >= 0 else next(
             n for n in atoms[na]["neighbours"] if n < k)
-        # The dihedral about NA-NB from an atom bonded to NB or NA; any earlier atom will do when
+        # The dihedral about NA-NB from an atom bonded to NB or NA, or from any earlier atom when
         # those lie nearly on the line NA-NB.
+        axis = unit(sub(pos[na], pos[nb]))
+
+        def off_axis(c):
+            side = cross(axis, sub(pos[c], pos[nb]))
+            return dot(side, side) > 0.5 * 0.5
+
         near = [atoms[nb]["parent"]] + atoms[nb]["neighbours"] + atoms[na]["neighbours"]
         nc = next((c for c in itertools.chain(near, range(k))
-                   if 0 <= c < k and c not in (na, nb) and 25.0 < angle(pos[na], pos[nb], pos[c]) < 155.0),
-                  None)
+                   if 0 <= c < k and c not in (na, nb) and off_axis(c)), None)
         assert nc is not None, "no reference atom for a dihedral"
         refs.append((na, nb, nc))
     return refs

@@ -93,7 +93,11 @@ expect_success() {  # expect_success WHAT
   fi
 }
 
-megabytes() { du -sb "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }'; }
+# Bytes of a folder's files, and the space they take on the disk.
+megabytes() {
+  printf '%s (%s on disk)' "$(du -sb "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }')" \
+    "$(du -s --block-size=1 "$1" | awk '{ printf "%.0f MB", $1 / 1e6 }')"
+}
 describe() {
   echo "$1 ($("$1" --version 2>/dev/null | head -n 1 || true))"
 }

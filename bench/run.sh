@@ -1,131 +1,248 @@
 #!/usr/bin/env bash
-# Times molsite on large lists and compares it with copying what it writes:
-#   1. 9989 molecules (the most a list may hold) of 20 to 80 atoms in mixed forms;
-#   2. 200 molecules of 1000 atoms each;
-#   3. a list of 9990 molecules, which must stop with the too-many-molecules message.
-# For each list it prints wall time, peak memory (max RSS), bytes written, the time of `cp -r` of
-# the produced site, and the ratio molsite / cp, then checks that every page and coordinate file
-# exists. Figures of one run are kept in bench/RESULTS.md.
+# Times molsite on two large lists of generated molecules, against copying the site it writes and
+# against Open Babel converting the same geometries:
+#   list9989       9989 molecules (the most a list may hold) of 30 to 60 atoms, mixed forms;
+#   list200x1000   200 molecules of 1000 atoms;
+#   list9990       one molecule too many: the run must stop with its message and exit status 1.
+# For each of the first two lists, in rounds taken in turn (BENCH_REPEAT rounds):
+#   first build  molsite into an empty site folder ("HTML Files" removed before each run), then
+#                `cp -r` of that site into an empty folder, then `obabel` converting the same
+#                geometries (Gaussian Z-matrix inputs, one call over all files) to .xyz files in an
+#                empty folder;
+#   rebuild      molsite over its existing site, nothing changed, then `cp -rT` of the site over
+#                an existing copy.
+# It reports the medians, the medians of the ratios of the runs of one round (molsite / cp,
+# obabel / molsite), and the peak memory; checks that the site is complete and its coordinates
+# right, that Open Babel read the same molecules, that a rebuild after changing one data set
+# gives the site a first build gives, and that the too-long list stops; and prints as observed
+# facts (PASS or -) whether a rebuild leaves unchanged files untouched.
 #
-#   BENCH_SEED    seed of the generator (default 1)
-#   BENCH_REPEAT  runs of molsite and of cp per list; the medians are reported (default 3)
-#   BENCH_KEEP    set to keep the temporary folder
+# Every timed command starts after `sync`, so that the write-back of the previous run is not
+# charged to it, and with its inputs in the page cache: before the timed rounds each command runs
+# once untimed. Commands run under /usr/bin/time -v (for the peak memory); the wall time is taken
+# around it with `date`, the same way for every command.
+#
+#   BENCH_MOLSITE         the program to measure (default: the release build of this checkout,
+#                         built into build-release/)
+#   BENCH_MOLSITE_BEFORE  a second program, measured in the same rounds of both regimes (before
+#                         molsite in each round), so that "before" and "after" figures come from
+#                         one run; whether its site is the same is reported
+#   BENCH_REPEAT          rounds per regime and list (default 7); medians are reported
+#   BENCH_SEED            seed of the generator (default 1)
+#   BENCH_LISTS           lists to measure (default "list9989 list200x1000")
+#   BENCH_KEEP            set to keep the temporary folder: each list's work folder and its site
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 seed="${BENCH_SEED:-1}"
-repeat="${BENCH_REPEAT:-3}"
+repeat="${BENCH_REPEAT:-7}"
+lists="${BENCH_LISTS:-list9989 list200x1000}"
 
-if [ ! -x /usr/bin/time ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
+need_package() {  # need_package COMMAND PACKAGE
+  if ! command -v "$1" >/dev/null 2>&1; then
+    echo "installing $2"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$2" >/dev/null
+  fi
+}
+[ -x /usr/bin/time ] || need_package /usr/bin/time time
+need_package obabel openbabel
+
+if [ -n "${BENCH_MOLSITE:-}" ]; then
+  molsite="$(realpath "$BENCH_MOLSITE")"
+else
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMOLSITE_TESTS=OFF >/dev/null
+  cmake --build build-release -j2 --target molsite >/dev/null
+  molsite="$root/build-release/molsite"
 fi
-
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMOLSITE_TESTS=OFF >/dev/null
-cmake --build build-release -j2 --target molsite >/dev/null
-molsite="$root/build-release/molsite"
+before=""
+[ -n "${BENCH_MOLSITE_BEFORE:-}" ] && before="$(realpath "$BENCH_MOLSITE_BEFORE")"
+for program in "$molsite" ${before:+"$before"}; do
+  [ -x "$program" ] || { echo "not an executable program: $program"; exit 2; }
+done
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/molsite-bench.XXXXXX")"
 if [ -z "${BENCH_KEEP:-}" ]; then trap 'rm -rf "$tmp"' EXIT; else echo "keeping $tmp"; fi
-
-# Seconds and kilobytes from the report of /usr/bin/time -v.
-wall_seconds() { awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
-  for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' "$1"; }
-cpu_seconds() { awk -F': ' '/User time/ { u = $2 } /System time/ { s = $2 } END { printf "user %s s, system %s s", u, s }' "$1"; }
-max_rss_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+times="$tmp/times.tsv"
+: >"$times"
+check() { python3 "$root/bench/check.py" "$@"; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+facts=()
 
-# Every molecule of the list has its viewer page and its coordinate file, and the index has a
-# row for each.
-check_site() {
-  local site="$1" count="$2"
-  python3 - "$site" "$count" <<'EOF' || fail "site of $2 molecules incomplete"
-import os, sys
-site, count = sys.argv[1], int(sys.argv[2])
-pages = os.path.join(site, "data_molecules")
-missing = []
-for m in range(1, count + 1):
-    stem = f"bench {m:05d}"
-    for name in (stem + "_jmol.html", stem.replace(" ", "_") + ".xyz"):
-        if not os.path.isfile(os.path.join(pages, name)):
-            missing.append(name)
-with open(os.path.join(site, "list.html"), encoding="utf-8") as index:
-    rows = index.read().count("_jmol.html")
-print(f"  site: {len(os.listdir(pages))} files in data_molecules, {len(missing)} missing, "
-      f"{rows} index rows for {count} molecules")
-if missing or rows != count:
-    print("  first missing:", missing[:5])
-    sys.exit(1)
-EOF
+# timed CWD REPORT COMMAND...: runs COMMAND in CWD after a sync, under /usr/bin/time -v (report in
+# REPORT, output in REPORT.out); sets `seconds`, `rss_kb` and `status`.
+timed() {
+  local cwd="$1" report="$2" start end
+  shift 2
+  sync
+  status=0
+  start="$(date +%s%N)"
+  (cd "$cwd" && /usr/bin/time -v -o "$report" "$@" </dev/null >"$report.out" 2>&1) || status=$?
+  end="$(date +%s%N)"
+  seconds="$(awk -v ns="$((end - start))" 'BEGIN { printf "%.4f", ns / 1e9 }')"
+  rss_kb="$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$report")"
 }
-
-# bench NAME MOLECULES MIN_ATOMS MAX_ATOMS
-bench() {
-  local name="$1" molecules="$2" low="$3" high="$4"
-  local dir="$tmp/$name"
-  mkdir -p "$dir/work"
-  python3 bench/generate.py "$dir/work" "$molecules" "$low" "$high" "$seed"
-  local input_bytes
-  input_bytes="$(du -sb "$dir/work" | cut -f1)"
-
-  # Each of molsite and cp runs BENCH_REPEAT times into a fresh folder; the medians count.
-  local k start end status run_times=() cp_times=() ratios=() rss_kb=0 rss
-  for ((k = 1; k <= repeat; k++)); do
-    rm -rf "$dir/HTML Files" "$dir/copy"
-    sync
-    status=0
-    start="$(now)"
-    (cd "$dir/work" && /usr/bin/time -v "$molsite" list data_sets >"$dir/out" 2>"$dir/time") || status=$?
-    end="$(now)"
-    [ "$status" -eq 0 ] || fail "$name: molsite exited with $status: $(tail -n 3 "$dir/out")"
-    run_times+=("$(echo "$end - $start" | bc -l)")
-    rss="$(max_rss_kb "$dir/time")"
-    [ "$rss" -gt "$rss_kb" ] && rss_kb="$rss"
-
-    sync
-    start="$(now)"
-    cp -r "$dir/HTML Files" "$dir/copy"
-    end="$(now)"
-    cp_times+=("$(echo "$end - $start" | bc -l)")
-    ratios+=("$(echo "${run_times[-1]} / ${cp_times[-1]}" | bc -l)")
-  done
-  local run_s cp_s written
-  run_s="$(median "${run_times[@]}")"
-  cp_s="$(median "${cp_times[@]}")"
-  written="$(du -sb "$dir/HTML Files" | cut -f1)"
-
-  printf '%s: %d molecules of %d to %d atoms (%d bytes of data sets)\n' "$name" "$molecules" "$low" \
-    "$high" "$input_bytes"
-  printf '  molsite   wall %.2f s (median of %s; last run by time -v: %s s), max RSS %.1f MB\n' \
-    "$run_s" "$(printf '%.2f ' "${run_times[@]}")" "$(wall_seconds "$dir/time")" "$(echo "$rss_kb / 1024" | bc -l)"
-  printf '            last run: %s; wrote %d bytes in %d files\n' "$(cpu_seconds "$dir/time")" "$written" \
-    "$(find "$dir/HTML Files" -type f | wc -l)"
-  printf '  cp -r     wall %.2f s (median of %s)\n' "$cp_s" "$(printf '%.2f ' "${cp_times[@]}")"
-  # The ratio of each run to the copy right after it, so that a busy moment of the machine
-  # weighs on both; the median of those ratios.
-  printf '  ratio     molsite / cp = %.2f (median of %s)\n' "$(median "${ratios[@]}")" \
-    "$(printf '%.2f ' "${ratios[@]}")"
-  check_site "$dir/HTML Files" "$molecules"
-  if [ "$(echo "$rss_kb > 50 * 1024" | bc)" -eq 1 ]; then
-    echo "  note: peak memory above 50 MB"
+record() {  # record LIST REGIME SIDE ROUND
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$seconds" "${rss_kb:-0}" >>"$times"
+}
+expect_success() {  # expect_success WHAT
+  if [ "$status" -ne 0 ]; then
+    fail "$1 exited with $status: $(tail -n 3 "$tmp/report.out" | tr '\n' ' ')"
   fi
-  rm -rf "$dir/copy"
 }
 
-command -v bc >/dev/null || { apt-get update -qq && apt-get install -y -qq bc >/dev/null; }
+# Bytes of a folder's files, and the space they take on the disk.
+megabytes() {
+  printf '%s (%s on disk)' "$(du -sb "$1" | awk '{ printf "%.1f MB", $1 / 1e6 }')" \
+    "$(du -s --block-size=1 "$1" | awk '{ printf "%.0f MB", $1 / 1e6 }')"
+}
+describe() {
+  echo "$1 ($("$1" --version 2>/dev/null | head -n 1 || true))"
+}
+echo "program:  $(describe "$molsite")"
+[ -n "$before" ] && echo "before:   $(describe "$before")"
+echo "obabel:   $(obabel -V)"
+echo "machine:  $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "seed $seed, $repeat rounds; every timed command runs after sync, inputs in the page cache"
 
-echo "molsite $("$molsite" --version 2>/dev/null | head -n 1 || true), $(nproc) cores, seed $seed"
-bench list9989 9989 20 80
-bench list200x1000 200 1000 1000
+# bench_list NAME MOLECULES MIN_ATOMS MAX_ATOMS
+bench_list() {
+  local name="$1" molecules="$2" low="$3" high="$4"
+  local dir="$tmp/$name" site="$tmp/$name/HTML Files"
+  local work="$dir/work" copy="$dir/copy" converted="$dir/obabel"
+  echo
+  echo "== $name: $molecules molecules of $low to $high atoms"
+  local start_generation
+  start_generation="$(date +%s)"
+  python3 bench/generate.py "$work" "$molecules" "$low" "$high" "$seed"
+  local inputs=()
+  mapfile -t inputs < <(cd "$work" && ls gzmat/*.gzmat)
+  printf '  data sets: %s in %d files; Gaussian inputs: %s (generated in %d s)\n' \
+    "$(megabytes "$work/data_sets")" "$(find "$work/data_sets" -type f | wc -l)" \
+    "$(megabytes "$work/gzmat")" "$(($(date +%s) - start_generation))"
+
+  # Untimed runs of every command: the page cache is warm for all, and the outputs are checked.
+  if [ -n "$before" ]; then
+    rm -rf "$site"
+    timed "$work" "$tmp/report" "$before" list data_sets
+    expect_success "$name: the program before"
+    mv "$site" "$dir/site-before"
+  fi
+  rm -rf "$site"
+  timed "$work" "$tmp/report" "$molsite" list data_sets
+  expect_success "$name: molsite"
+  check site "$site" "$work" list || fail "$name: the site is incomplete or its coordinates are wrong"
+  printf '  written: %s in %d files\n' "$(megabytes "$site")" "$(find "$site" -type f | wc -l)"
+  if [ -n "$before" ]; then
+    facts+=("$name: site of the program before and after: $(check same "$dir/site-before" "$site" || true)")
+    rm -rf "$dir/site-before"
+  fi
+  rm -rf "$copy"
+  cp -r "$site" "$copy"
+  rm -rf "$converted" && mkdir "$converted"
+  timed "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
+  expect_success "$name: obabel"
+  check obabel "$converted" "$work" || fail "$name: Open Babel did not read the same molecules"
+
+  local k
+  echo "  first build, $repeat rounds:"
+  for ((k = 1; k <= repeat; k++)); do
+    local line="    round $k:"
+    if [ -n "$before" ]; then
+      rm -rf "$site"
+      timed "$work" "$tmp/report" "$before" list data_sets
+      expect_success "$name: the program before"
+      record "$name" first before "$k"
+      line+=" before $seconds s,"
+    fi
+    rm -rf "$site"
+    timed "$work" "$tmp/report" "$molsite" list data_sets
+    expect_success "$name: molsite"
+    record "$name" first after "$k"
+    line+=" molsite $seconds s,"
+    rm -rf "$copy"
+    timed "$dir" "$tmp/report" cp -r "$site" "$copy"
+    expect_success "$name: cp -r"
+    record "$name" first cp "$k"
+    line+=" cp -r $seconds s,"
+    rm -rf "$converted" && mkdir "$converted"
+    timed "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
+    expect_success "$name: obabel"
+    record "$name" first obabel "$k"
+    line+=" obabel $seconds s"
+    echo "$line"
+  done
+  rm -rf "$converted"
+
+  # The site and its copy exist (from the last round): a rebuild changes nothing in either.
+  echo "  rebuild, $repeat rounds:"
+  for ((k = 1; k <= repeat; k++)); do
+    local line="    round $k:"
+    if [ -n "$before" ]; then
+      timed "$work" "$tmp/report" "$before" list data_sets
+      expect_success "$name: the program before"
+      record "$name" rebuild before "$k"
+      line+=" before $seconds s,"
+    fi
+    timed "$work" "$tmp/report" "$molsite" list data_sets
+    expect_success "$name: molsite"
+    record "$name" rebuild after "$k"
+    line+=" molsite $seconds s,"
+    timed "$dir" "$tmp/report" cp -rT "$site" "$copy"
+    expect_success "$name: cp -rT"
+    record "$name" rebuild cp "$k"
+    echo "$line cp -rT $seconds s"
+  done
+  rm -rf "$copy"
+
+  # Which files a rebuild rewrites: none when nothing changed; after one data set changed, that
+  # molecule's page and coordinate file and the index page.
+  facts+=("$name:")
+  check snapshot "$site" "$tmp/snapshot.json"
+  timed "$work" "$tmp/report" "$molsite" list data_sets
+  expect_success "$name: molsite"
+  facts+=("$(check touched "$site" "$tmp/snapshot.json")")
+  local changed stem
+  changed="$(cd "$work/changed" && ls)"
+  changed="${changed%.kvi}"
+  stem="${changed// /_}"
+  mv "$work/data_sets/$changed.kvi" "$dir/original.kvi"
+  cp "$work/changed/$changed.kvi" "$work/data_sets/$changed.kvi"
+  check snapshot "$site" "$tmp/snapshot.json"
+  timed "$work" "$tmp/report" "$molsite" list data_sets
+  expect_success "$name: molsite"
+  facts+=("$(check touched "$site" "$tmp/snapshot.json" list.html "data_molecules/${changed}_jmol.html" \
+    "data_molecules/$stem.xyz")")
+  # The rebuilt site is the site a first build of the changed list writes.
+  mkdir -p "$dir/fresh/work"
+  cp "$work"/*.txt "$dir/fresh/work/"
+  ln -s "$work/data_sets" "$dir/fresh/work/data_sets"
+  timed "$dir/fresh/work" "$tmp/report" "$molsite" list data_sets
+  expect_success "$name: molsite"
+  local same_site
+  same_site="$(check same "$dir/fresh/HTML Files" "$site")" ||
+    fail "$name: the site rebuilt after one data set changed differs from a first build: $same_site"
+  facts+=("  rebuilt site after the change against a first build: $same_site")
+  mv "$dir/original.kvi" "$work/data_sets/$changed.kvi"
+  rm -rf "$dir/fresh"
+  [ -n "${BENCH_KEEP:-}" ] || rm -rf "$dir"
+}
+
+for name in $lists; do
+  case "$name" in
+    list9989) bench_list list9989 9989 30 60 ;;
+    list200x1000) bench_list list200x1000 200 1000 1000 ;;
+    *) echo "unknown list $name"; exit 2 ;;
+  esac
+done
 
 # One molecule too many: the run stops before any molecule with the message and exit status 1.
 echo
 dir="$tmp/list9990"
-mkdir -p "$dir/work"
-python3 bench/generate.py "$dir/work" 9990 1 1 "$seed"
+python3 bench/generate.py "$dir/work" 9990 1 1 "$seed" --records-only
+mkdir -p "$dir/work/data_sets"
 status=0
 (cd "$dir/work" && "$molsite" list data_sets >"$dir/out" 2>&1) || status=$?
 last="$(tail -n 1 "$dir/out")"
@@ -136,4 +253,11 @@ else
   fail "list9990: exit status $status, last line \"$last\""
 fi
 
+echo
+echo "== figures (seconds: medians of $repeat rounds)"
+check report "$times"
+echo
+echo "== rebuilds (observed; PASS once unchanged files are left alone)"
+printf '%s\n' "${facts[@]}"
+echo
 [ "$failures" -eq 0 ] && echo "bench: all checks passed" || { echo "bench: $failures checks FAILED"; exit 1; }

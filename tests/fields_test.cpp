@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace molsite {
 namespace {
@@ -51,6 +54,39 @@ TEST(Fields, FixedPointRoundsLikePrintfAndGuardsItsWidth) {
       expected.insert(0, static_cast<std::size_t>(c.width) - expected.size(), ' ');
     EXPECT_EQ(to_string(fixed_field(c.value, c.width, c.decimals)), expected);
   }
+}
+
+// The digits of every fixed-point field are those of std::to_chars (printf's digits), also for
+// values at and next to the halfway points where rounding is decided.
+TEST(Fields, FixedPointDigitsAgreeWithToCharsEverywhere) {
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-12, 16);
+  std::uniform_int_distribution<int> decimals_of(0, 12);
+  auto expected = [](double value, int decimals) {
+    char digits[128];
+    auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    std::string text(digits, end);
+    return text.size() > 40 ? std::string(40, '*') : std::string(40 - text.size(), ' ') + text;
+  };
+  for (int k = 0; k < 300000; ++k) {
+    int decimals = decimals_of(random);
+    double value = unit(random) * std::pow(10.0, exponent(random));
+    if (k % 3 == 1) {
+      // A halfway point of the last decimal, or one of its neighbours.
+      double step = std::pow(10.0, -decimals);
+      value = (std::round(value / step) + 0.5) * step;
+      for (int n = k % 7; n > 3; --n)
+        value = std::nextafter(value, n % 2 == 0 ? 1e300 : -1e300);
+    }
+    if (k % 3 == 2) value = std::round(value * 1000.0) / 1000.0;  // short decimal values
+    SCOPED_TRACE(testing::Message() << std::hexfloat << value << " with " << decimals << " decimals");
+    ASSERT_EQ(to_string(fixed_field(value, 40, decimals)), expected(value, decimals));
+  }
+  EXPECT_EQ(to_string(fixed_field(-0.0, 8, 3)), "  -0.000");
+  EXPECT_EQ(to_string(fixed_field(0.125, 6, 2)), "  0.12");  // a true tie goes to the even digit
+  EXPECT_EQ(to_string(fixed_field(0.375, 6, 2)), "  0.38");
 }
 
 TEST(Fields, NonFiniteValuesAreAsterisks) {

@@ -60,12 +60,22 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
   EXPECT_EQ(input_failure_reason({InputStatus::not_regular, 0}), "not a regular file");
 }
 
-TEST(FileReplacer, WritesNewFilesAndLeavesUnchangedOnesAlone) {
+// Every way of bringing a new file into being, and of replacing an old one.
+class FileReplacerTest : public ::testing::TestWithParam<NewFiles> {};
+INSTANTIATE_TEST_SUITE_P(EveryWay, FileReplacerTest,
+                         ::testing::Values(NewFiles::unnamed_linked_by_descriptor,
+                                           NewFiles::unnamed_linked_through_proc, NewFiles::named_temporary));
+
+TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   TempSite site;
   fs::path file = site.work() / "page.html";
-  FileReplacer replacer;
+  FileReplacer replacer(GetParam());
   EXPECT_EQ(replacer.replace(file.string(), "one\n"), Replacement::replaced);
   EXPECT_EQ(read_file(file), "one\n");
+  // Readable by whom the umask lets read it, like any file the user creates.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(file).permissions()), 0666 & ~mask);
 
   // An unchanged file keeps its time stamp.
   fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
@@ -81,12 +91,12 @@ TEST(FileReplacer, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
 }
 
-TEST(FileReplacer, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+TEST_P(FileReplacerTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   TempSite site;
   site.write("outside.txt", "precious\n");
   fs::path link = site.work() / "Water.xyz";
   fs::create_symlink(site.work() / "outside.txt", link);
-  FileReplacer replacer;
+  FileReplacer replacer(GetParam());
   // The link's target holds the same text: still the link is no file of the site.
   EXPECT_EQ(replacer.replace(link.string(), "precious\n"), Replacement::replaced);
   EXPECT_FALSE(fs::is_symlink(link));
@@ -95,11 +105,11 @@ TEST(FileReplacer, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(read_file(site.work() / "outside.txt"), "precious\n");
 }
 
-TEST(FileReplacer, AFailureLeavesTheOldVersionAndNoTemporaryFile) {
+TEST_P(FileReplacerTest, AFailureLeavesTheOldVersionAndNoTemporaryFile) {
   TempSite site;
   // A folder stands where the page should go: the rename cannot replace it.
   fs::create_directories(site.work() / "page.html" / "inside");
-  FileReplacer replacer;
+  FileReplacer replacer(GetParam());
   try {
     replacer.replace((site.work() / "page.html").string(), "new\n");
     FAIL() << "no error";

@@ -31,13 +31,13 @@ class Descriptor {
   int fd_;
 };
 
-// Reads the rest of `fd` into `content`, starting with room for `expected` bytes. Returns 0 or
+// Reads `fd` into `content`: the `expected` bytes its size announced, or fewer when it ends
+// sooner (a file that grows meanwhile is read as it was when it was measured). Returns 0 or
 // the errno of the failed read.
 int read_all(int fd, std::string& content, std::size_t expected) {
-  content.resize(expected + 1);  // one more, to see the end of the file in the first round
+  content.resize(expected);
   std::size_t size = 0;
-  for (;;) {
-    if (size == content.size()) content.resize(2 * content.size() + 4096);
+  while (size < expected) {
     ssize_t got = ::read(fd, content.data() + size, content.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -112,15 +112,15 @@ std::string input_failure_reason(const Input& input) {
   return input.error != 0 ? std::strerror(input.error) : "input/output error";
 }
 
-FileReplacer::FileReplacer() : prefix_(".molsite-" + std::to_string(::getpid()) + "-") {}
+FileReplacer::FileReplacer(NewFiles new_files)
+    : prefix_(".molsite-" + std::to_string(::getpid()) + "-"),
+      unnamed_files_work_(new_files != NewFiles::named_temporary),
+      link_by_descriptor_(new_files == NewFiles::unnamed_linked_by_descriptor) {}
 
-bool FileReplacer::holds(const std::string& path, std::string_view content) {
-  struct stat status {};
+bool FileReplacer::holds(const std::string& path, const struct stat& status, std::string_view content) {
   // A symbolic link, a folder or anything else that is not a regular file of the right size
   // cannot hold the content: it is replaced.
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) != content.size())
-    return false;
+  if (!S_ISREG(status.st_mode) || static_cast<std::size_t>(status.st_size) != content.size()) return false;
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   Descriptor file(fd);
@@ -128,8 +128,41 @@ bool FileReplacer::holds(const std::string& path, std::string_view content) {
   return existing_ == content;
 }
 
+bool FileReplacer::link_new_file(const std::string& path, std::string_view content) {
+  if (!unnamed_files_work_) return false;
+  std::string_view folder = folder_of(path);
+  int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // This file system has no unnamed files (or the folder is not there: the named temporary
+    // file then reports why).
+    if (errno != ENOENT) unnamed_files_work_ = false;
+    return false;
+  }
+  Descriptor file(fd);
+  if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
+  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (link_by_descriptor_ && (errno == EPERM || errno == ENOENT || errno == EINVAL))
+    link_by_descriptor_ = false;  // linking a descriptor needs a privilege; the /proc name does not
+  if (errno == EEXIST) return false;
+  if (!link_by_descriptor_) {
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno == EEXIST) return false;  // it has come into being meanwhile: replace it
+    if (errno == ENOENT) {              // no /proc here
+      unnamed_files_work_ = false;
+      return false;
+    }
+  }
+  throw FileError("write", path, errno);
+}
+
 Replacement FileReplacer::replace(const std::string& path, std::string_view content) {
-  if (holds(path, content)) return Replacement::unchanged;
+  struct stat status {};
+  const bool exists = ::lstat(path.c_str(), &status) == 0;
+  if (exists && holds(path, status, content)) return Replacement::unchanged;
+  // A new file appears complete under its name in one step, and nothing is left behind even
+  // when the process is killed on the way.
+  if (!exists && link_new_file(path, content)) return Replacement::replaced;
 
   // The temporary file lies in the same folder, so that the rename is one step of one file
   // system. Its name is short whatever the final name's length, and unique to this run.

@@ -4,6 +4,8 @@
 // holds exactly that content, so that a reader of the site never meets half a file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,14 +50,21 @@ enum class Replacement {
   replaced,   ///< a new version is in place
 };
 
-/// Brings the site's output files up to date. Each file is written to a temporary file in its
-/// own folder and renamed over the old one only when it is complete; a symbolic link in its
-/// place is replaced, not followed. A file that already holds the new content is left as it is,
-/// time stamp included, so that a copy to a web server that compares time stamps moves only
-/// what changed.
+/// Brings the site's output files up to date. A new file is written unnamed and named when it is
+/// complete; a file that exists is replaced by a temporary file of its own folder, renamed over it
+/// when complete. A symbolic link in its place is replaced, not followed. A file that already holds the new
+/// content is left as it is, time stamp included, so that a copy to a web server that compares time stamps
+/// moves only what changed. How a file that does not exist yet comes into being. The first that the system
+/// allows is used; the later ones are what remains where it does not.
+enum class NewFiles {
+  unnamed_linked_by_descriptor,  ///< an unnamed file, named through its descriptor (a privilege)
+  unnamed_linked_through_proc,   ///< an unnamed file, named through its /proc name
+  named_temporary,               ///< a temporary file of the same folder, renamed
+};
+
 class FileReplacer {
  public:
-  FileReplacer();
+  explicit FileReplacer(NewFiles new_files = NewFiles::unnamed_linked_by_descriptor);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
@@ -64,10 +73,16 @@ class FileReplacer {
   Replacement replace(const std::string& path, std::string_view content);
 
  private:
-  bool holds(const std::string& path, std::string_view content);
+  // Whether the file at `path`, of the given status, already holds exactly `content`.
+  bool holds(const std::string& path, const struct stat& status, std::string_view content);
+  // Writes a file that does not exist yet as an unnamed file and then gives it its name. False
+  // when that cannot be done here (no unnamed files, or the name has been taken meanwhile).
+  bool link_new_file(const std::string& path, std::string_view content);
 
   std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
   unsigned long long next_ = 0;
+  bool unnamed_files_work_;  // the file system supports unnamed files (O_TMPFILE)
+  bool link_by_descriptor_;  // linking by descriptor is allowed (else through /proc)
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
 };

@@ -38,34 +38,42 @@ std::string_view format(char (&buffer)[max_width + 1], IntField field) {
   return right_aligned(buffer, digits, length, width);
 }
 
-// The digits of printf's "%.*f" for the common case, by integer arithmetic: the value scaled by
-// 10^decimals in one rounded multiplication lies within half a unit in its last place of the
-// exact product, so when it is farther than a whole unit from a half-integer both round to the
-// same whole number. Returns the length written to `digits`, or 0 when the value is too large
-// or too close to a tie, which std::to_chars then decides.
-int fast_fixed_digits(char* digits, double value, int decimals) {
+// Writes the digits of printf's "%.*f" for the common case right-aligned into the `width`
+// columns of `buffer`, by integer arithmetic: the value scaled by 10^decimals in one rounded
+// multiplication lies within half a unit in its last place (at most 2^-53 of itself) of the exact
+// product, so when it is farther than that from a half-integer both round to the same whole
+// number. Returns false, having written nothing that counts, when the value is too large or too
+// close to a tie (std::to_chars then decides) or does not fit.
+bool fast_fixed(char (&buffer)[max_width + 1], double value, int width, int decimals) {
   static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (decimals > 9) return 0;
+  if (decimals > 9) return false;
   const double scaled = std::fabs(value) * powers[decimals];
-  if (!(scaled < 4.5e15)) return 0;  // beyond 2^52 no fraction is left to round
+  if (!(scaled < 4.5e15)) return false;  // beyond 2^52 no fraction is left to round
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;  // exact
-  const double unit = std::nextafter(scaled, 1e300) - scaled;
-  if (std::fabs(fraction - 0.5) <= unit) return 0;
+  if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
 
-  char reversed[32];
-  int count = 0;
-  for (int k = 0; k < decimals; ++k, n /= 10)
-    reversed[count++] = static_cast<char>('0' + n % 10);
-  if (decimals > 0) reversed[count++] = '.';
+  int at = width;  // digits go in from the right
+  for (int k = 0; k < decimals; ++k, n /= 10) {
+    if (at == 0) return false;
+    buffer[--at] = static_cast<char>('0' + n % 10);
+  }
+  if (decimals > 0) {
+    if (at == 0) return false;
+    buffer[--at] = '.';
+  }
   do {
-    reversed[count++] = static_cast<char>('0' + n % 10);
+    if (at == 0) return false;
+    buffer[--at] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  if (std::signbit(value)) reversed[count++] = '-';  // printf writes "-0.00" for -0.001 too
-  std::reverse_copy(reversed, reversed + count, digits);
-  return count;
+  if (std::signbit(value)) {  // printf writes "-0.00" for -0.001 too
+    if (at == 0) return false;
+    buffer[--at] = '-';
+  }
+  std::fill_n(buffer, at, ' ');
+  return true;
 }
 
 // std::to_chars with a precision gives exactly the digits of printf's "%.*f" (the binary value
@@ -77,15 +85,12 @@ std::string_view format(char (&buffer)[max_width + 1], FixedField field) {
   // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
   if (!std::isfinite(field.value) || std::fabs(field.value) >= 1e60 || decimals >= width)
     return asterisks(buffer, width);
+  if (fast_fixed(buffer, field.value, width, decimals)) return {buffer, static_cast<std::size_t>(width)};
   char digits[2 * max_width + 8];
-  int length = fast_fixed_digits(digits, field.value, decimals);
-  if (length == 0) {
-    auto [end, error] =
-        std::to_chars(digits, digits + sizeof digits, field.value, std::chars_format::fixed, decimals);
-    if (error != std::errc{}) return asterisks(buffer, width);
-    length = static_cast<int>(end - digits);
-  }
-  if (length > width) return asterisks(buffer, width);
+  auto [end, error] =
+      std::to_chars(digits, digits + sizeof digits, field.value, std::chars_format::fixed, decimals);
+  int length = static_cast<int>(end - digits);
+  if (error != std::errc{} || length > width) return asterisks(buffer, width);
   return right_aligned(buffer, digits, length, width);
 }
 

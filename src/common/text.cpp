@@ -32,10 +32,11 @@ void upper_case_line(std::string& text, int count) {
   std::size_t limit =
       count <= 0 ? 0 : (static_cast<std::size_t>(count) < n ? static_cast<std::size_t>(count) : n);
 
-  // Find where "EXTERNAL=" stands in the converted text without making a copy of the line.
+  // Find where "EXTERNAL=" stands in the converted text without making a copy of the line (a
+  // line without "=" has none: most lines are passed at once).
   std::size_t keep_from = n;
   std::size_t keep_to = n;  // inclusive; keep_from > keep_to means nothing is kept
-  if (n >= external_marker.size()) {
+  if (n >= external_marker.size() && text.find('=') != std::string::npos) {
     for (std::size_t p = 0; p + external_marker.size() <= n; ++p) {
       if (text[p] != 'E' && text[p] != 'e') continue;  // the cheap test first: most lines have no E
       bool match = true;
@@ -54,7 +55,11 @@ void upper_case_line(std::string& text, int count) {
   }
   for (std::size_t k = 0; k < limit; ++k) {
     if (k >= keep_from && k <= keep_to) continue;  // the file name keeps its case
-    text[k] = converted(text, k, limit);
+    char& c = text[k];
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+    else if (c == '\t')
+      c = ' ';
   }
 }
 

@@ -105,7 +105,8 @@ int report_width(int k, int na, int nb, int nc) {
   if (later_internal(nb)) out << '\n' << blanks(10) << " NB is defined using internal coordinates\n";
   if (later_internal(nc)) out << '\n' << blanks(10) << " NC is defined using internal coordinates\n";
   out << '\n'
-      << blanks(10) << "For more information, see: " << ws.manual_address << "geometry_specification.html\n\n";
+      << blanks(10) << "For more information, see: " << ws.manual_address
+      << "geometry_specification.html\n\n";
   ws.errors << "\n\n" << blanks(10) << " ATOM NUMBER " << int_field(k, w) << " IS ILL-DEFINED\n";
   out << "\n  GEOMETRY READ IN\n\n";
   prepare_listing(g, ws.keywords);

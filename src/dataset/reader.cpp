@@ -94,7 +94,14 @@ void split_fields(std::string_view line, int last, Fields& fields) {
     fields.start[k] = last + 1;
   bool between_fields = true;
   int current_start = 0;
+  const int length = std::min(last, static_cast<int>(line.size()));
   for (int k = 1; k <= last; ++k) {
+    // A run of blanks between fields changes nothing: step over it at once.
+    if (between_fields) {
+      while (k <= length && line[static_cast<std::size_t>(k) - 1] == ' ')
+        ++k;
+      if (k > last) break;
+    }
     char ch = char_at(line, k);
     if (between_fields && ch != ' ') {
       current_start = k;

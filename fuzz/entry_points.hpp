@@ -4,10 +4,12 @@
 // normal outcome here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
@@ -53,31 +55,57 @@ inline std::string text_utils_input(std::string_view bytes) {
   return "";
 }
 
-/// One data set from bytes, end to end: keyword clean-up, reader, completion, symmetry reader,
-/// conversion, listing and coordinate file, on a geometry store that keeps whatever earlier
-/// inputs left in it (as the one store of a run does). Returns what went wrong, or ""; `ended`
-/// tells whether a fault ended the run.
-inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool& ended) {
+/// What one data set gives: the page's listing, the lines on standard error, the coordinate
+/// file, whether a fault ended the run, and the faults recorded.
+struct DatasetOutput {
+  std::string page, errors, coordinates;
+  bool ended = false;
+  std::vector<GeometryFault> faults;
+  bool operator==(const DatasetOutput&) const = default;
+};
+
+inline DatasetOutput build_dataset(Geometry& geometry, std::string_view bytes) {
   std::istringstream dataset{std::string(bytes)};
   std::ostringstream page;
   std::ostringstream errors;
   std::ostringstream coordinates;
   // As the run driver builds it for each molecule: keywords blank, no work text yet.
   Workspace ws{geometry, dataset, page, errors, std::string(" "), std::string()};
-  ended = false;
+  DatasetOutput output;
   try {
     write_dataset_listing(ws, coordinates);
   } catch (const RunEnded&) {
-    ended = true;  // a fault that ends the run: its report is in the page
+    output.ended = true;  // a fault that ends the run: its report is in the page
   }
+  output.page = page.str();
+  output.errors = errors.str();
+  output.coordinates = coordinates.str();
+  output.faults.assign(ws.faults.faults().begin(), ws.faults.faults().end());
+  return output;
+}
+
+/// One data set from bytes, end to end: keyword clean-up, reader, completion, symmetry reader,
+/// conversion, listing and coordinate file, on a geometry store that keeps whatever earlier
+/// inputs left in it (as the store of a run does). What it gives must not depend on that: the
+/// molecules of a run are built on several stores at once. Returns what went wrong, or "";
+/// `ended` tells whether a fault ended the run.
+inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool& ended) {
+  const DatasetOutput output = build_dataset(geometry, bytes);
+  Geometry fresh(geometry.atom_capacity());
+  if (!(build_dataset(fresh, bytes) == output))
+    return "what the data set gives depends on what an earlier molecule left in the store";
+  ended = output.ended;
+  auto recorded = [&output](GeometryFault fault) {
+    return std::find(output.faults.begin(), output.faults.end(), fault) != output.faults.end();
+  };
 
   // The run ends exactly on the two faults that end it, and the record says which.
-  const bool fatal_fault_recorded = ws.faults.contains(GeometryFault::label_length_not_27) ||
-                                    ws.faults.contains(GeometryFault::ill_defined_atom);
+  const bool fatal_fault_recorded =
+      recorded(GeometryFault::label_length_not_27) || recorded(GeometryFault::ill_defined_atom);
   if (ended != fatal_fault_recorded) return "the fault record does not tell why the run ended";
 
   // Unless the run ended, the page's listing is closed, or replaced by the data-centre note.
-  const std::string listing = page.str();
+  const std::string& listing = output.page;
   if (!ended && !listing.ends_with("</PRE>\n") && !listing.ends_with("</a><BR>\n"))
     return "the data-set listing is not closed";
 
@@ -88,7 +116,7 @@ inline std::string one_dataset(Geometry& geometry, std::string_view bytes, bool&
 
   // The coordinate file is empty or holds the count line, a blank line and that many atoms,
   // each a two-character symbol and three 12-column numbers.
-  const std::string text = coordinates.str();
+  const std::string& text = output.coordinates;
   if (text.empty()) return "";
   std::istringstream lines(text);
   std::string line;

@@ -284,8 +284,9 @@ TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
  Geometry at point of failure:
 )";
   EXPECT_EQ(s.listing.str(), report + table.str());
-  // Nothing after the faulty atom is placed and the dummy atom is not dropped.
-  expect_position(s.p(5), {9, 9, 9}, 0.0);
+  // Nothing after the faulty atom is placed: it stands at the origin, not where an earlier
+  // molecule left a position; the dummy atom is not dropped.
+  expect_position(s.p(5), {0, 0, 0}, 0.0);
   expect_position(s.p(3), {1, 1, 0}, 0.0);
 }
 

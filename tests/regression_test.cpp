@@ -41,6 +41,13 @@ TEST(FuzzFindings, DataSets) {
        "element; a parenthesis fault on the next line skips the checks, and the coordinate file "
        "had an atom line without a symbol",
        "PM7\ntitle\ntitle\n?ATOM 1.0 2.0 3.0\nH( 0.0 0.0 0.0\n"},
+      {"coincident reference atoms stop the conversion: the atoms after them kept the positions an "
+       "earlier molecule had left in the store, so a coordinate file showed another molecule's atoms "
+       "and depended on the order the molecules were built in",
+       std::string("PM7\nt\nt\nC 0 0 0\nC 9 9 9\nC 8 8 8\nC 7 7 7\nC 6 6 6\n\n") + std::string(1, '\0') +
+           std::string(1, '\0') +
+           "PM7\nt\nt\nC 0.0 1 0.0 1 0.0 1\nX 0.0 1 0.0 1 0.0 1\nH 1.0 1 1.0 1 0.0 1\n"
+           "O 1.0 1 90 1 0 1 1 2 3\nN 1.0 1 90 1 0 1 1 3 2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

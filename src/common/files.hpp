@@ -50,18 +50,19 @@ enum class Replacement {
   replaced,   ///< a new version is in place
 };
 
-/// Brings the site's output files up to date. A new file is written unnamed and named when it is
-/// complete; a file that exists is replaced by a temporary file of its own folder, renamed over it
-/// when complete. A symbolic link in its place is replaced, not followed. A file that already holds the new
-/// content is left as it is, time stamp included, so that a copy to a web server that compares time stamps
-/// moves only what changed. How a file that does not exist yet comes into being. The first that the system
-/// allows is used; the later ones are what remains where it does not.
+/// How a file that does not exist yet comes into being. The first that the system allows is
+/// used; the later ones are what remains where it does not.
 enum class NewFiles {
   unnamed_linked_by_descriptor,  ///< an unnamed file, named through its descriptor (a privilege)
   unnamed_linked_through_proc,   ///< an unnamed file, named through its /proc name
   named_temporary,               ///< a temporary file of the same folder, renamed
 };
 
+/// Brings the site's output files up to date. A new file is written unnamed and named when it is
+/// complete; a file that exists is replaced by a temporary file of its own folder, renamed over it
+/// when complete. A symbolic link in its place is replaced, not followed. A file that already holds
+/// the new content is left as it is, time stamp included, so that a copy to a web server that
+/// compares time stamps moves only what changed.
 class FileReplacer {
  public:
   explicit FileReplacer(NewFiles new_files = NewFiles::unnamed_linked_by_descriptor);

@@ -271,6 +271,10 @@ void internal_to_cartesian(Workspace& ws) {
   Molecule m{g, g.atom_count()};
   if (m.n < 1) return;
 
+  // An atom that cannot be placed (the conversion stops at coincident atoms) stands at the
+  // origin, never where an earlier molecule left a position.
+  for (int j = 1; j <= m.n; ++j)
+    m.position(j) = origin;
   m.position(1) = m.input(1);
   if (m.n == 1) return;
 

@@ -1,7 +1,8 @@
 // What the readers and writers of one molecule work on: the geometry store, the keyword line,
 // the readers' work text, the streams that a molecule's data set is read from and its messages
-// and listings are written to, and the record of the faults found in its geometry. The run driver builds one
-// per molecule around the one geometry store of the run; tests build one around string streams.
+// and listings are written to, and the record of the faults found in its geometry. The run driver
+// builds one per molecule around the geometry store of the thread that builds the molecule; tests
+// build one around string streams.
 #pragma once
 
 #include <istream>
@@ -10,7 +11,6 @@
 #include <string_view>
 
 #include "common/settings.hpp"
-
 #include "geometry/fault_record.hpp"
 #include "geometry/geometry.hpp"
 
@@ -20,7 +20,7 @@ struct Workspace {
   Geometry& geometry;
   std::istream& dataset;  ///< the molecule's data set, positioned where the last reader stopped
   std::ostream& listing;  ///< the molecule's viewer page: messages and geometry listings
-  std::ostream& errors;   ///< standard error, for the one report that also goes there
+  std::ostream& errors;   ///< the molecule's lines for standard error (the one report that goes there)
   /// The cleaned keyword line in upper case (the value after EXTERNAL= keeps its case),
   /// followed by at least one blank, so that a search for a keyword with a trailing blank
   /// (" INT ") also matches at the end of the line.

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "common/files.hpp"
 #include "common/interrupts.hpp"
@@ -25,6 +26,7 @@
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
+#include "site/molecule_builders.hpp"
 #include "site/site_writer.hpp"
 #include "site/viewer_page.hpp"
 
@@ -126,23 +128,11 @@ void create_page_folder(Console& console) {
   throw RunEnded(1);
 }
 
-// What the summary line counts.
-struct Tally {
-  int molecules = 0;
-  int with_faults = 0;
-  int datasets_not_read = 0;
-};
-
-// What the molecule loop keeps from one molecule to the next: the one geometry store of the run
-// and the buffers of the files read, which keep their room.
-struct MoleculeLoop {
+// What every molecule's pages are built from, besides its own files.
+struct SitePages {
   const SiteList& site;
   bool quiet;
   std::string manual_address;
-  Geometry geometry{default_atom_capacity};
-  std::string dataset_text;
-  std::string notes_text;
-  Tally tally;
 };
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
@@ -151,20 +141,20 @@ std::string_view plural(int n, std::string_view one, std::string_view more) {
 
 // The line that names a molecule's geometry faults, and the formula check of a geometry read
 // without fault.
-void report_geometry(MoleculeLoop& loop, std::ostream& messages, int i, const std::string& dataset_path,
-                     const Workspace& ws, const ListedGeometry& listed) {
-  const Molecule& molecule = loop.site.table.slot(i);
+void report_geometry(const SitePages& pages, Tally& tally, std::ostream& messages, int i,
+                     const std::string& dataset_path, const Workspace& ws, const ListedGeometry& listed) {
+  const Molecule& molecule = pages.site.table.slot(i);
   std::span<const GeometryFault> faults = ws.faults.faults();
   if (faults.empty() && listed.outcome == ReadOutcome::geometry) {
-    std::span<const int> elements(loop.geometry.atomic_numbers.begin(),
+    std::span<const int> elements(ws.geometry.atomic_numbers.begin(),
                                   static_cast<std::size_t>(listed.atoms_read));
     if (std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements))
       messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << "): " << *mismatch
                << '\n';
     return;
   }
-  ++loop.tally.with_faults;
-  if (loop.quiet) return;
+  ++tally.with_faults;
+  if (pages.quiet) return;
   messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << ", data set '"
            << shown(dataset_path) << "'): ";
   std::string_view separator;
@@ -182,8 +172,8 @@ void report_geometry(MoleculeLoop& loop, std::ostream& messages, int i, const st
 // Builds the viewer page and the coordinate file of molecule i into the step, with the messages
 // that go with them. Throws RunEnded when a fault in the geometry ends the run: the page then
 // holds what was written up to the fault's report, and the coordinate file is empty.
-void write_molecule(MoleculeLoop& loop, int i, Step& step) {
-  const SiteList& site = loop.site;
+void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& step, Tally& tally) {
+  const SiteList& site = pages.site;
   const Molecule& molecule = site.table.slot(i);
   step.files.resize(2);
   OutputFile& coordinates = step.files[0];  // before the page that loads it
@@ -197,46 +187,57 @@ void write_molecule(MoleculeLoop& loop, int i, Step& step) {
   // Notes and data set are read only when they are regular files; anything else is reported
   // and the page goes on as for a missing file.
   std::string notes_path = notes_stem(molecule.dataset_name) + ".txt";
-  Input notes = read_regular_file(notes_path, loop.notes_text);
+  Input notes = read_regular_file(notes_path, work.notes_text);
   if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
     messages << "molsite: notes file '" << shown(notes_path) << "' left out: " << input_failure_reason(notes)
              << '\n';
   std::optional<MemoryInput> notes_stream;
-  if (notes.status == InputStatus::read) notes_stream.emplace(loop.notes_text);
+  if (notes.status == InputStatus::read) notes_stream.emplace(work.notes_text);
   write_viewer_opening(page_text, site, i, notes_stream ? &*notes_stream : nullptr);
 
   std::string dataset_path = site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
-  Input dataset = read_regular_file(dataset_path, loop.dataset_text);
+  Input dataset = read_regular_file(dataset_path, work.dataset_text);
   if (dataset.status != InputStatus::read) {
-    ++loop.tally.datasets_not_read;
+    ++tally.datasets_not_read;
     messages << "molsite: data set '" << shown(dataset_path) << "' "
              << (dataset.status == InputStatus::missing ? "not found"
                                                         : "cannot be read: " + input_failure_reason(dataset))
              << "; listed as empty\n";
   }
-  MemoryInput dataset_stream(loop.dataset_text);
+  MemoryInput dataset_stream(work.dataset_text);
   write_viewer_neighbours(page_text, site, i);
 
   // A fresh workspace for every molecule: its keywords, work text and fault record start empty,
   // so nothing of an earlier molecule's files or faults reaches this one.
-  Workspace ws{.geometry = loop.geometry,
+  Workspace ws{.geometry = work.geometry,
                .dataset = dataset_stream,
                .listing = page_text,
                .errors = messages,
                .scratch_text = {},
-               .manual_address = loop.manual_address};
+               .manual_address = pages.manual_address};
   ListedGeometry listed;
   try {
     listed = write_dataset_listing(ws, coordinate_text);
   } catch (const RunEnded&) {
     coordinates.content.clear();
-    report_geometry(loop, messages, i, dataset_path, ws, listed);
+    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
     throw;
   }
   write_viewer_closing(page_text);
-  if (dataset.status == InputStatus::read) report_geometry(loop, messages, i, dataset_path, ws, listed);
-  ++loop.tally.molecules;
+  if (dataset.status == InputStatus::read)
+    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+  ++tally.molecules;
 }
+
+// Threads that build molecules: one per processor (the writer thread mostly waits for the file
+// system), at most four.
+std::size_t builder_threads() {
+  unsigned processors = std::thread::hardware_concurrency();
+  return processors < 1 ? 1 : processors > 4 ? 4 : processors;
+}
+
+// Molecules built ahead of the one handed over to the writer.
+constexpr std::size_t molecules_ahead = 8;
 
 // The line that says why the index page was not replaced.
 void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
@@ -247,6 +248,94 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
   else
     err << "no index page was written\n";
   err.flush();
+}
+
+// Checks everything a run needs before anything is written: the control file, the data-set
+// folder; warns of names; then creates the output folders. Ends the run on a fault.
+SiteList start_up(CommandLine& command, Console& console) {
+  SiteList site;
+  site.list_name = std::move(command.list_name);
+  site.dataset_folder = std::move(command.dataset_folder);
+  site.interaction_list = command.interaction_list;
+  site.transition_list = command.transition_list;
+  read_site(console, site);
+  check_dataset_folder(console, site.dataset_folder);
+  warn_about_names(console.err, site.table);
+  create_page_folder(console);
+  return site;
+}
+
+void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
+  err << "molsite: " << count << plural(count, " molecule, ", " molecules, ") << tally.molecules
+      << plural(tally.molecules, " page written", " pages written");
+  if (unchanged_files > 0)
+    err << " (" << unchanged_files << plural(unchanged_files, " file", " files") << " unchanged)";
+  err << ", " << tally.with_faults << " with geometry faults, " << tally.datasets_not_read
+      << plural(tally.datasets_not_read, " data set missing\n", " data sets missing\n");
+}
+
+// Builds the pages of every molecule and the index page, and puts them in place. Molecules are
+// built on worker threads and their files put in place by the writer thread, in list order;
+// this thread hands the one to the other, writes the index page and watches for interrupts.
+void build_site(const SiteList& site, bool quiet, Console& console) {
+  // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
+  // threads start after the watch, so that none of them takes an interrupt itself.
+  InterruptWatch interrupts;
+  SiteWriter writer(console.err);
+  const SitePages pages{.site = site, .quiet = quiet, .manual_address = installed_manual_address_here()};
+  const int count = site.table.count();
+  MoleculeBuilders builders(count, builder_threads(), molecules_ahead, writer,
+                            [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
+                              write_molecule(pages, work, i, step, tally);
+                            });
+  Tally tally;
+
+  const std::string index_path = std::string(site_folder) + site.list_name + ".html";
+  Step index_step;
+  index_step.files.push_back({index_path, {}});
+  StringOutput index(index_step.files[0].content);
+  write_index_opening(index, current_date_text());
+  write_index_head(index, site.index_head_lines);
+
+  auto stop_if_interrupted = [&](int done) {
+    if (int signal = interrupts.pending()) {
+      writer.finish();
+      report_index_kept(
+          console.err,
+          "interrupted after " + std::to_string(done) + " of " + std::to_string(count) + " molecules",
+          index_path);
+      throw RunEnded(interrupted_exit_status(signal));
+    }
+  };
+  try {
+    for (int i = 1; i <= count; ++i) {
+      stop_if_interrupted(i - 1);
+      write_index_row(index, site.table.slot(i), i);
+      BuiltMolecule built = builders.take(i);
+      tally += built.tally;
+      if (built.failure) {
+        // A fault that ends the run: the page with its report goes in place, then the run ends.
+        try {
+          std::rethrow_exception(built.failure);
+        } catch (const RunEnded&) {
+          writer.submit(std::move(built.step));
+          writer.finish();
+          report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path);
+          throw;
+        }
+      }
+      writer.submit(std::move(built.step));
+    }
+    write_index_closing(index);
+    stop_if_interrupted(count);
+    writer.submit(std::move(index_step));
+    writer.finish();
+  } catch (const FileError& failure) {
+    console.err << "molsite: " << failure.what() << '\n';
+    if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
+    throw RunEnded(1);
+  }
+  if (!quiet) write_summary(console.err, count, tally, writer.files_unchanged());
 }
 
 }  // namespace
@@ -270,81 +359,8 @@ int run(const std::vector<std::string>& args, Console& console) {
       break;
   }
   if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
-
-  // Every start-up fault is found before the first folder or file is created.
-  SiteList site;
-  site.list_name = std::move(command.list_name);
-  site.dataset_folder = std::move(command.dataset_folder);
-  site.interaction_list = command.interaction_list;
-  site.transition_list = command.transition_list;
-  read_site(console, site);
-  check_dataset_folder(console, site.dataset_folder);
-  warn_about_names(console.err, site.table);
-  create_page_folder(console);
-
-  // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
-  // writer thread starts after the watch, so that it never takes an interrupt itself.
-  InterruptWatch interrupts;
-  SiteWriter writer(console.err);
-  MoleculeLoop loop{.site = site,
-                    .quiet = command.quiet,
-                    .manual_address = installed_manual_address_here(),
-                    .dataset_text = {},
-                    .notes_text = {},
-                    .tally = {}};
-
-  const std::string index_path = std::string(site_folder) + site.list_name + ".html";
-  Step index_step;
-  index_step.files.push_back({index_path, {}});
-  StringOutput index(index_step.files[0].content);
-  write_index_opening(index, current_date_text());
-  write_index_head(index, site.index_head_lines);
-
-  const int count = site.table.count();
-  auto stop_if_interrupted = [&](int done) {
-    if (int signal = interrupts.pending()) {
-      writer.finish();
-      report_index_kept(
-          console.err,
-          "interrupted after " + std::to_string(done) + " of " + std::to_string(count) + " molecules",
-          index_path);
-      throw RunEnded(interrupted_exit_status(signal));
-    }
-  };
-  try {
-    for (int i = 1; i <= count; ++i) {
-      stop_if_interrupted(i - 1);
-      write_index_row(index, site.table.slot(i), i);
-      Step step = writer.spare_step();
-      try {
-        write_molecule(loop, i, step);
-      } catch (const RunEnded&) {
-        writer.submit(std::move(step));
-        writer.finish();
-        report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path);
-        throw;
-      }
-      writer.submit(std::move(step));
-    }
-    write_index_closing(index);
-    stop_if_interrupted(count);
-    writer.submit(std::move(index_step));
-    writer.finish();
-  } catch (const FileError& failure) {
-    console.err << "molsite: " << failure.what() << '\n';
-    if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
-    throw RunEnded(1);
-  }
-
-  if (!command.quiet) {
-    const Tally& tally = loop.tally;
-    console.err << "molsite: " << count << plural(count, " molecule, ", " molecules, ") << tally.molecules
-                << plural(tally.molecules, " page written", " pages written");
-    if (int unchanged = writer.files_unchanged(); unchanged > 0)
-      console.err << " (" << unchanged << plural(unchanged, " file", " files") << " unchanged)";
-    console.err << ", " << tally.with_faults << " with geometry faults, " << tally.datasets_not_read
-                << plural(tally.datasets_not_read, " data set missing\n", " data sets missing\n");
-  }
+  const SiteList site = start_up(command, console);
+  build_site(site, command.quiet, console);
   return 0;
 }
 

@@ -1,0 +1,68 @@
+#include "site/molecule_builders.hpp"
+
+#include <utility>
+
+namespace molsite {
+
+MoleculeBuilders::MoleculeBuilders(int count, std::size_t workers, std::size_t window, SiteWriter& writer,
+                                   Build build)
+    : count_(count),
+      window_(window < 1 ? 1 : window),
+      writer_(writer),
+      build_(std::move(build)),
+      slots_(window_),
+      ready_(window_, false) {
+  for (std::size_t k = 0; k < (workers < 1 ? 1 : workers); ++k)
+    threads_.emplace_back([this] { work(); });
+}
+
+MoleculeBuilders::~MoleculeBuilders() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+BuiltMolecule MoleculeBuilders::take(int molecule) {
+  std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return ready_[slot]; });
+  BuiltMolecule built = std::move(slots_[slot]);
+  ready_[slot] = false;
+  next_to_take_ = molecule + 1;
+  lock.unlock();
+  changed_.notify_all();  // room in the window
+  return built;
+}
+
+void MoleculeBuilders::work() {
+  MoleculeWork work;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] {
+      return stopping_ || (next_to_build_ <= count_ && next_to_build_ < next_to_take_ + static_cast<int>(window_));
+    });
+    if (stopping_) return;
+    const int molecule = next_to_build_++;
+    lock.unlock();
+
+    BuiltMolecule built;
+    built.step = writer_.spare_step();
+    try {
+      build_(work, molecule, built.step, built.tally);
+    } catch (...) {
+      built.failure = std::current_exception();
+    }
+
+    lock.lock();
+    std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;
+    slots_[slot] = std::move(built);
+    ready_[slot] = true;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace molsite

@@ -1,0 +1,85 @@
+// Builds the molecules' viewer pages and coordinate files on worker threads, each with its own
+// geometry store and buffers, and hands the finished steps over in list order. A molecule is
+// built from its own files alone, so the order in which the workers take them changes nothing
+// but the time; at most a window of molecules is built ahead of the one handed over, so memory
+// stays bounded however long the list is.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "geometry/geometry.hpp"
+#include "site/site_writer.hpp"
+
+namespace molsite {
+
+/// What a worker keeps from one molecule to the next: its geometry store and the buffers of the
+/// files read, which keep their room.
+struct MoleculeWork {
+  Geometry geometry{default_atom_capacity};
+  std::string dataset_text;
+  std::string notes_text;
+};
+
+/// What the summary line counts, for one molecule or for the run.
+struct Tally {
+  int molecules = 0;          ///< molecules whose page was finished
+  int with_faults = 0;        ///< molecules whose geometry has a fault
+  int datasets_not_read = 0;  ///< data sets missing or not readable
+  Tally& operator+=(const Tally& other) {
+    molecules += other.molecules;
+    with_faults += other.with_faults;
+    datasets_not_read += other.datasets_not_read;
+    return *this;
+  }
+};
+
+/// One molecule's step as built, and what its building threw (a fault that ends the run), if
+/// anything: the step then holds what was written up to that point.
+struct BuiltMolecule {
+  Step step;
+  Tally tally;
+  std::exception_ptr failure;
+};
+
+class MoleculeBuilders {
+ public:
+  /// Builds molecule i (1-based) into `step`, counting into `tally`.
+  using Build = std::function<void(MoleculeWork& work, int molecule, Step& step, Tally& tally)>;
+
+  /// Starts `workers` threads (at least one) for molecules 1..count; at most `window` molecules
+  /// are built ahead of the one handed over. Steps reuse the writer's spare buffers.
+  MoleculeBuilders(int count, std::size_t workers, std::size_t window, SiteWriter& writer, Build build);
+  /// Stops the workers; what they have built and not handed over is dropped.
+  ~MoleculeBuilders();
+  MoleculeBuilders(const MoleculeBuilders&) = delete;
+  MoleculeBuilders& operator=(const MoleculeBuilders&) = delete;
+
+  /// The built molecule i, waiting until it is ready. Molecules are taken in order: 1, 2, ...
+  BuiltMolecule take(int molecule);
+
+ private:
+  void work();
+
+  const int count_;
+  const std::size_t window_;
+  SiteWriter& writer_;
+  const Build build_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<BuiltMolecule> slots_;  // molecule i in slot (i - 1) % window
+  std::vector<bool> ready_;
+  int next_to_build_ = 1;
+  int next_to_take_ = 1;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;  // last: started when everything above is ready
+};
+
+}  // namespace molsite

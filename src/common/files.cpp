@@ -115,7 +115,8 @@ std::string input_failure_reason(const Input& input) {
 FileReplacer::FileReplacer(NewFiles new_files)
     : prefix_(".molsite-" + std::to_string(::getpid()) + "-"),
       unnamed_files_work_(new_files != NewFiles::named_temporary),
-      link_by_descriptor_(new_files == NewFiles::unnamed_linked_by_descriptor) {}
+      link_by_descriptor_(new_files == NewFiles::unnamed_linked_by_descriptor),
+      expect_new_files_(unnamed_files_work_) {}
 
 bool FileReplacer::holds(const std::string& path, const struct stat& status, std::string_view content) {
   // A symbolic link, a folder or anything else that is not a regular file of the right size
@@ -128,41 +129,53 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
   return existing_ == content;
 }
 
-bool FileReplacer::link_new_file(const std::string& path, std::string_view content) {
-  if (!unnamed_files_work_) return false;
+FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::string_view content) {
+  if (!unnamed_files_work_) return Linked::not_here;
   std::string_view folder = folder_of(path);
   int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // This file system has no unnamed files (or the folder is not there: the named temporary
     // file then reports why).
     if (errno != ENOENT) unnamed_files_work_ = false;
-    return false;
+    return Linked::not_here;
   }
   Descriptor file(fd);
   if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
-  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return Linked::yes;
   if (link_by_descriptor_ && (errno == EPERM || errno == ENOENT || errno == EINVAL))
     link_by_descriptor_ = false;  // linking a descriptor needs a privilege; the /proc name does not
-  if (errno == EEXIST) return false;
+  if (errno == EEXIST) return Linked::name_taken;
   if (!link_by_descriptor_) {
     std::string name = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) return false;  // it has come into being meanwhile: replace it
-    if (errno == ENOENT) {              // no /proc here
+    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return Linked::yes;
+    if (errno == EEXIST) return Linked::name_taken;
+    if (errno == ENOENT) {  // no /proc here
       unnamed_files_work_ = false;
-      return false;
+      return Linked::not_here;
     }
   }
   throw FileError("write", path, errno);
 }
 
 Replacement FileReplacer::replace(const std::string& path, std::string_view content) {
+  // A new file appears complete under its name in one step, and nothing is left behind even
+  // when the process is killed on the way. While the files met are new (a first build), that is
+  // tried straight away; once one is found in place, each is first compared with what is there.
+  if (expect_new_files_) {
+    Linked linked = link_new_file(path, content);
+    if (linked == Linked::yes) return Replacement::replaced;
+    if (linked == Linked::name_taken) expect_new_files_ = false;
+  }
   struct stat status {};
   const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (exists && holds(path, status, content)) return Replacement::unchanged;
-  // A new file appears complete under its name in one step, and nothing is left behind even
-  // when the process is killed on the way.
-  if (!exists && link_new_file(path, content)) return Replacement::replaced;
+  if (!exists && !expect_new_files_) {
+    Linked linked = link_new_file(path, content);
+    if (linked == Linked::yes) {
+      expect_new_files_ = true;
+      return Replacement::replaced;
+    }
+  }
 
   // The temporary file lies in the same folder, so that the rename is one step of one file
   // system. Its name is short whatever the final name's length, and unique to this run.

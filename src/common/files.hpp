@@ -76,14 +76,16 @@ class FileReplacer {
  private:
   // Whether the file at `path`, of the given status, already holds exactly `content`.
   bool holds(const std::string& path, const struct stat& status, std::string_view content);
-  // Writes a file that does not exist yet as an unnamed file and then gives it its name. False
-  // when that cannot be done here (no unnamed files, or the name has been taken meanwhile).
-  bool link_new_file(const std::string& path, std::string_view content);
+  enum class Linked { yes, name_taken, not_here };
+  // Writes a file that does not exist yet as an unnamed file and then gives it its name; tells
+  // when the name is taken or this file system cannot do it.
+  Linked link_new_file(const std::string& path, std::string_view content);
 
   std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
   unsigned long long next_ = 0;
   bool unnamed_files_work_;  // the file system supports unnamed files (O_TMPFILE)
   bool link_by_descriptor_;  // linking by descriptor is allowed (else through /proc)
+  bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
 };

@@ -29,12 +29,18 @@ MoleculeBuilders::~MoleculeBuilders() {
 BuiltMolecule MoleculeBuilders::take(int molecule) {
   std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return ready_[slot]; });
+  if (!ready_[slot]) {
+    taker_asleep_ = true;
+    changed_.wait(lock, [&] { return ready_[slot]; });
+    taker_asleep_ = false;
+  }
   BuiltMolecule built = std::move(slots_[slot]);
   ready_[slot] = false;
   next_to_take_ = molecule + 1;
+  // Sleeping workers are woken once half the window is free, not for every molecule taken.
+  const bool wake = workers_asleep_ > 0 && next_to_build_ - next_to_take_ <= static_cast<int>(window_ / 2);
   lock.unlock();
-  changed_.notify_all();  // room in the window
+  if (wake) changed_.notify_all();
   return built;
 }
 
@@ -42,9 +48,15 @@ void MoleculeBuilders::work() {
   MoleculeWork work;
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] {
-      return stopping_ || (next_to_build_ <= count_ && next_to_build_ < next_to_take_ + static_cast<int>(window_));
-    });
+    auto can_build = [this] {
+      return stopping_ ||
+             (next_to_build_ <= count_ && next_to_build_ < next_to_take_ + static_cast<int>(window_));
+    };
+    if (!can_build()) {
+      ++workers_asleep_;
+      changed_.wait(lock, can_build);
+      --workers_asleep_;
+    }
     if (stopping_) return;
     const int molecule = next_to_build_++;
     lock.unlock();
@@ -61,7 +73,7 @@ void MoleculeBuilders::work() {
     std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;
     slots_[slot] = std::move(built);
     ready_[slot] = true;
-    changed_.notify_all();
+    if (taker_asleep_) changed_.notify_all();
   }
 }
 

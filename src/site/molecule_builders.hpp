@@ -79,6 +79,8 @@ class MoleculeBuilders {
   int next_to_build_ = 1;
   int next_to_take_ = 1;
   bool stopping_ = false;
+  bool taker_asleep_ = false;         // take() waits for its molecule
+  int workers_asleep_ = 0;            // workers waiting for room in the window
   std::vector<std::thread> threads_;  // last: started when everything above is ready
 };
 

@@ -219,8 +219,10 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   try {
     listed = write_dataset_listing(ws, coordinate_text);
   } catch (const RunEnded&) {
+    // The geometry block held a geometry, whose fault ends the run; `listed` is not looked at,
+    // as the listing it would describe did not end.
     coordinates.content.clear();
-    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+    report_geometry(pages, tally, messages, i, dataset_path, ws, ListedGeometry{});
     throw;
   }
   write_viewer_closing(page_text);

@@ -4,6 +4,10 @@
 
 namespace molsite {
 
+// The threads wake each other only when one of them is asleep, and the writer takes every step
+// that waits in one go: a long list then costs a few wake-ups per batch of molecules, not several
+// per molecule.
+
 SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length)
     : messages_(messages), queue_length_(queue_length < 1 ? 1 : queue_length), thread_([this] { work(); }) {}
 
@@ -31,16 +35,23 @@ void SiteWriter::rethrow_failure() {
 
 void SiteWriter::submit(Step step) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
+  if (!failure_ && queue_.size() >= queue_length_) {
+    ++waiting_;
+    changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
+    --waiting_;
+  }
   rethrow_failure();
   queue_.push_back(std::move(step));
+  const bool wake = writer_asleep_;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) changed_.notify_all();
 }
 
 void SiteWriter::finish() {
   std::unique_lock lock(mutex_);
+  ++waiting_;
   changed_.wait(lock, [this] { return failure_ || (queue_.empty() && !busy_); });
+  --waiting_;
   rethrow_failure();
 }
 
@@ -55,36 +66,42 @@ int SiteWriter::files_unchanged() const {
 }
 
 void SiteWriter::work() {
+  std::deque<Step> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
+    writer_asleep_ = true;
     changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !failure_); });
+    writer_asleep_ = false;
     if (queue_.empty() || failure_) return;  // stopping
-    Step step = std::move(queue_.front());
-    queue_.pop_front();
+    batch.swap(queue_);
     busy_ = true;
+    if (waiting_ > 0) changed_.notify_all();  // room in the queue
     lock.unlock();
-    changed_.notify_all();  // room in the queue
 
     int replaced = 0;
     int unchanged = 0;
     std::exception_ptr failure;
-    try {
-      if (!step.messages.empty()) {
-        messages_ << step.messages;
-        messages_.flush();
+    for (Step& step : batch) {
+      if (!failure) {
+        try {
+          if (!step.messages.empty()) {
+            messages_ << step.messages;
+            messages_.flush();
+          }
+          for (const OutputFile& file : step.files) {
+            if (replacer_.replace(file.path, file.content) == Replacement::replaced)
+              ++replaced;
+            else
+              ++unchanged;
+          }
+        } catch (...) {
+          failure = std::current_exception();  // nothing after it is printed or written
+        }
       }
-      for (const OutputFile& file : step.files) {
-        if (replacer_.replace(file.path, file.content) == Replacement::replaced)
-          ++replaced;
-        else
-          ++unchanged;
-      }
-    } catch (...) {
-      failure = std::current_exception();
+      step.messages.clear();
+      for (OutputFile& file : step.files)
+        file.content.clear();
     }
-    step.messages.clear();
-    for (OutputFile& file : step.files)
-      file.content.clear();
 
     lock.lock();
     busy_ = false;
@@ -92,10 +109,12 @@ void SiteWriter::work() {
     unchanged_ += unchanged;
     if (failure) {
       failure_ = failure;
-      queue_.clear();  // nothing after a failure is printed or written
+      queue_.clear();
     }
-    if (spares_.size() < queue_length_ + 2) spares_.push_back(std::move(step));
-    changed_.notify_all();
+    for (Step& step : batch)
+      if (spares_.size() < 2 * queue_length_ + 2) spares_.push_back(std::move(step));
+    batch.clear();
+    if (waiting_ > 0) changed_.notify_all();
   }
 }
 

@@ -33,8 +33,9 @@ struct Step {
 class SiteWriter {
  public:
   /// `messages` receives each step's messages (standard error). At most `queue_length` steps
-  /// wait at a time, so memory stays bounded however long the list is.
-  explicit SiteWriter(std::ostream& messages, std::size_t queue_length = 4);
+  /// wait at a time (and as many are being written), so memory stays bounded however long the
+  /// list is.
+  explicit SiteWriter(std::ostream& messages, std::size_t queue_length = 8);
   /// Discards what has not been done yet and stops the thread (a run that ends by an error).
   ~SiteWriter();
   SiteWriter(const SiteWriter&) = delete;
@@ -65,8 +66,10 @@ class SiteWriter {
   std::condition_variable changed_;
   std::deque<Step> queue_;
   std::vector<Step> spares_;
-  bool busy_ = false;      // the writer thread is doing a step it has taken from the queue
-  bool stopping_ = false;  // no more steps: the thread ends once the queue is empty
+  bool busy_ = false;           // the writer thread is doing steps it has taken from the queue
+  bool stopping_ = false;       // the thread ends; what is left in the queue is dropped
+  bool writer_asleep_ = false;  // the writer thread waits for steps
+  int waiting_ = 0;             // threads waiting in submit() or finish()
   std::exception_ptr failure_;
   int replaced_ = 0;
   int unchanged_ = 0;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace molsite {
@@ -75,6 +76,29 @@ TEST(NearestInt, RoundsHalvesAwayFromZeroAndStaysInsideTheIntegerRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(nearest_int(c.x), c.expected);
+  }
+}
+
+// Fractions are summed digit by digit, each digit weighing a tenth of the one before: the value
+// of a long fraction is exactly that sum, bit for bit, however the weights are obtained.
+TEST(ReadNumber, FractionsAreTheDigitByDigitSum) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 45);
+  for (int k = 0; k < 2000; ++k) {
+    std::string text = std::to_string(k) + ".";
+    double whole = static_cast<double>(k);
+    double fraction = 0.0;
+    double weight = 1.0;
+    for (int n = length(random); n > 0; --n) {
+      int d = digit(random);
+      text += static_cast<char>('0' + d);
+      weight /= 10.0;
+      fraction += d * weight;
+    }
+    SCOPED_TRACE(text);
+    EXPECT_EQ(read_number(text, 1), whole + fraction);
+    EXPECT_EQ(read_number("-" + text, 1), -(whole + fraction));
   }
 }
 

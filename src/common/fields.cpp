@@ -1,8 +1,12 @@
 #include "common/fields.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -12,39 +16,70 @@ namespace {
 // Room for the widest field any writer asks for; wider fields are written as asterisks too.
 constexpr int max_width = 64;
 
-// Fills the field with asterisks: the value does not fit.
-std::string_view asterisks(char (&buffer)[max_width + 1], int width) {
-  std::fill_n(buffer, width, '*');
-  return {buffer, static_cast<std::size_t>(width)};
+// Every writer below fills exactly `width` characters at `field`.
+
+void write_asterisks(char* field, int width) {
+  std::fill_n(field, width, '*');
 }
 
-// Right-aligns the `length` characters at the start of `text` in `width` columns of `buffer`.
-std::string_view right_aligned(char (&buffer)[max_width + 1], const char* text, int length, int width) {
-  int pad = width - length;
-  std::fill_n(buffer, pad, ' ');
-  std::copy_n(text, length, buffer + pad);
-  return {buffer, static_cast<std::size_t>(width)};
+// The two digits of each number 0..99, for writing numbers two digits at a time.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[static_cast<std::size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+    pairs[static_cast<std::size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+
+// Writes the lowest `count` digits of `n` (leading zeros included) ending just before `end`, and
+// returns what is left of `n`. The caller has checked that they fit.
+unsigned long long write_low_digits(char* end, unsigned long long n, int count) {
+  for (; count >= 2; count -= 2, n /= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+    *--end = digit_pairs[pair + 1];
+    *--end = digit_pairs[pair];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return n;
 }
 
-// Formats the field into `buffer` and returns its text: exactly `width` characters, or empty for
-// a width below 1.
-std::string_view format(char (&buffer)[max_width + 1], IntField field) {
-  if (field.width < 1) return {};
-  int width = std::min(field.width, max_width);
-  char digits[32];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, field.value);
-  int length = static_cast<int>(end - digits);
-  if (error != std::errc{} || length > width) return asterisks(buffer, width);
-  return right_aligned(buffer, digits, length, width);
+int digit_count(unsigned long long n) {
+  int count = 1;
+  for (; n >= 10; n /= 10)
+    ++count;
+  return count;
 }
 
-// Writes the digits of printf's "%.*f" for the common case right-aligned into the `width`
-// columns of `buffer`, by integer arithmetic: the value scaled by 10^decimals in one rounded
-// multiplication lies within half a unit in its last place (at most 2^-53 of itself) of the exact
-// product, so when it is farther than that from a half-integer both round to the same whole
-// number. Returns false, having written nothing that counts, when the value is too large or too
-// close to a tie (std::to_chars then decides) or does not fit.
-bool fast_fixed(char (&buffer)[max_width + 1], double value, int width, int decimals) {
+// Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
+// `field`, becomes blanks. False when they do not fit.
+bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
+  const int digits = digit_count(n);
+  if (end - field < digits + (negative ? 1 : 0)) return false;
+  write_low_digits(end, n, digits);
+  char* at = end - digits;
+  if (negative) *--at = '-';
+  std::fill(field, at, ' ');
+  return true;
+}
+
+void write_int(char* field, int width, long long value) {
+  const bool negative = value < 0;
+  // The magnitude in unsigned arithmetic, so that the most negative value has one too.
+  const unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
+}
+
+// Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
+// scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
+// (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
+// half-integer both round to the same whole number. False, having written nothing that counts,
+// when the value is too large or too close to a tie (std::to_chars then decides) or does not fit.
+bool write_fixed_fast(char* field, int width, double value, int decimals) {
   static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (decimals > 9) return false;
   const double scaled = std::fabs(value) * powers[decimals];
@@ -54,68 +89,82 @@ bool fast_fixed(char (&buffer)[max_width + 1], double value, int width, int deci
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
 
-  int at = width;  // digits go in from the right
-  for (int k = 0; k < decimals; ++k, n /= 10) {
-    if (at == 0) return false;
-    buffer[--at] = static_cast<char>('0' + n % 10);
-  }
+  char* at = field + width;  // the decimals go in from the right
   if (decimals > 0) {
-    if (at == 0) return false;
-    buffer[--at] = '.';
+    if (width < decimals + 2) return false;  // the decimals, the point and a digit before it
+    n = write_low_digits(at, n, decimals);
+    at -= decimals;
+    *--at = '.';
   }
-  do {
-    if (at == 0) return false;
-    buffer[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  if (std::signbit(value)) {  // printf writes "-0.00" for -0.001 too
-    if (at == 0) return false;
-    buffer[--at] = '-';
-  }
-  std::fill_n(buffer, at, ' ');
-  return true;
+  // printf writes "-0.00" for -0.001 too: the sign is that of the value.
+  return write_digits_from_the_right(field, at, n, std::signbit(value));
 }
 
 // std::to_chars with a precision gives exactly the digits of printf's "%.*f" (the binary value
 // rounded correctly), without printf's cost; the common case is faster still.
-std::string_view format(char (&buffer)[max_width + 1], FixedField field) {
-  if (field.width < 1) return {};
-  int width = std::min(field.width, max_width);
-  int decimals = std::max(field.decimals, 0);
+void write_fixed(char* field, int width, double value, int decimals) {
+  decimals = std::max(decimals, 0);
   // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
-  if (!std::isfinite(field.value) || std::fabs(field.value) >= 1e60 || decimals >= width)
-    return asterisks(buffer, width);
-  if (fast_fixed(buffer, field.value, width, decimals)) return {buffer, static_cast<std::size_t>(width)};
+  if (!std::isfinite(value) || std::fabs(value) >= 1e60 || decimals >= width) {
+    write_asterisks(field, width);
+    return;
+  }
+  if (write_fixed_fast(field, width, value, decimals)) return;
   char digits[2 * max_width + 8];
   auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, field.value, std::chars_format::fixed, decimals);
-  int length = static_cast<int>(end - digits);
-  if (error != std::errc{} || length > width) return asterisks(buffer, width);
-  return right_aligned(buffer, digits, length, width);
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  const int length = static_cast<int>(end - digits);
+  if (error != std::errc{} || length > width) {
+    write_asterisks(field, width);
+    return;
+  }
+  std::fill_n(field, width - length, ' ');
+  std::copy_n(digits, length, field + (width - length));
+}
+
+int bounded_width(int width) {
+  return std::min(width, max_width);
+}
+
+// Writes the field at the end of `out`, growing it by the field's width.
+template <class Write>
+void append_field(std::string& out, int width, Write write) {
+  if (width < 1) return;
+  width = bounded_width(width);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(width));
+  write(out.data() + at, width);
+}
+
+template <class Write>
+std::ostream& stream_field(std::ostream& out, int width, Write write) {
+  if (width < 1) return out;
+  width = bounded_width(width);
+  char buffer[max_width];
+  write(buffer, width);
+  return out.write(buffer, width);
 }
 
 }  // namespace
 
 void append(std::string& out, IntField field) {
-  char buffer[max_width + 1];
-  out.append(format(buffer, field));
+  append_field(out, field.width, [&field](char* text, int width) { write_int(text, width, field.value); });
 }
 
 void append(std::string& out, FixedField field) {
-  char buffer[max_width + 1];
-  out.append(format(buffer, field));
+  append_field(out, field.width,
+               [&field](char* text, int width) { write_fixed(text, width, field.value, field.decimals); });
 }
 
 std::ostream& operator<<(std::ostream& out, IntField field) {
-  char buffer[max_width + 1];
-  std::string_view text = format(buffer, field);
-  return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return stream_field(out, field.width,
+                      [&field](char* text, int width) { write_int(text, width, field.value); });
 }
 
 std::ostream& operator<<(std::ostream& out, FixedField field) {
-  char buffer[max_width + 1];
-  std::string_view text = format(buffer, field);
-  return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return stream_field(out, field.width, [&field](char* text, int width) {
+    write_fixed(text, width, field.value, field.decimals);
+  });
 }
 
 std::string to_string(IntField field) {

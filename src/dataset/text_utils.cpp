@@ -1,6 +1,7 @@
 // Reading numbers from free-format data-set text.
 #include "dataset/text_utils.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -20,10 +21,25 @@ bool is_exponent_letter(char c) {
 
 // Converts a number text without exponent letter: integer digits, an optional fraction after
 // the first point, a "-" anywhere in the integer part makes the value negative.
+// The weights of the fraction digits, 1/10, 1/10/10, ..., each the one before divided by ten in
+// double precision: the very values the conversion below would compute one digit after another,
+// computed once while compiling.
+constexpr int tabulated_weights = 32;
+constexpr std::array<double, tabulated_weights + 1> fraction_weights = [] {
+  std::array<double, tabulated_weights + 1> weights{};
+  double weight = 1.0;
+  for (double& w : weights) {
+    w = weight;
+    weight /= 10.0;
+  }
+  return weights;
+}();
+
 double convert_plain(std::string_view text) {
   double whole = 0.0;
   double fraction = 0.0;
   double weight = 1.0;
+  int fraction_digits = 0;
   bool negative = false;
   bool in_fraction = false;
   for (char c : text) {
@@ -37,7 +53,11 @@ double convert_plain(std::string_view text) {
       }
       // "+" and blanks are ignored.
     } else if (is_digit(c)) {
-      weight /= 10.0;
+      // Each digit weighs a tenth of the one before it.
+      ++fraction_digits;
+      weight = fraction_digits <= tabulated_weights
+                   ? fraction_weights[static_cast<std::size_t>(fraction_digits)]
+                   : weight / 10.0;
       fraction += (c - '0') * weight;
     } else if (c != ' ') {
       break;  // a second point ends the conversion

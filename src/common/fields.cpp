@@ -34,7 +34,8 @@ constexpr std::array<char, 200> digit_pairs = [] {
 
 // Writes the lowest `count` digits of `n` (leading zeros included) ending just before `end`, and
 // returns what is left of `n`. The caller has checked that they fit.
-unsigned long long write_low_digits(char* end, unsigned long long n, int count) {
+template <class Unsigned>
+Unsigned write_low_digits_of(char* end, Unsigned n, int count) {
   for (; count >= 2; count -= 2, n /= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
     *--end = digit_pairs[pair + 1];
@@ -47,9 +48,35 @@ unsigned long long write_low_digits(char* end, unsigned long long n, int count) 
   return n;
 }
 
+// As above; numbers that fit 32 bits (nearly all) are divided in 32-bit arithmetic, which is
+// much cheaper than 64-bit.
+unsigned long long write_low_digits(char* end, unsigned long long n, int count) {
+  if (n <= 0xffffffffULL) return write_low_digits_of(end, static_cast<unsigned>(n), count);
+  return write_low_digits_of(end, n, count);
+}
+
 int digit_count(unsigned long long n) {
+  static constexpr unsigned long long tens[] = {10ULL,
+                                                100ULL,
+                                                1000ULL,
+                                                10000ULL,
+                                                100000ULL,
+                                                1000000ULL,
+                                                10000000ULL,
+                                                100000000ULL,
+                                                1000000000ULL,
+                                                10000000000ULL,
+                                                100000000000ULL,
+                                                1000000000000ULL,
+                                                10000000000000ULL,
+                                                100000000000000ULL,
+                                                1000000000000000ULL,
+                                                10000000000000000ULL,
+                                                100000000000000000ULL,
+                                                1000000000000000000ULL,
+                                                10000000000000000000ULL};
   int count = 1;
-  for (; n >= 10; n /= 10)
+  while (count <= 19 && n >= tens[count - 1])
     ++count;
   return count;
 }
@@ -84,10 +111,11 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   if (decimals > 9) return false;
   const double scaled = std::fabs(value) * powers[decimals];
   if (!(scaled < 4.5e15)) return false;  // beyond 2^52 no fraction is left to round
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;  // exact
+  // Below 2^52 the whole part is exact as an integer and the fraction left over is exact too.
+  unsigned long long n = static_cast<unsigned long long>(scaled);
+  const double fraction = scaled - static_cast<double>(n);
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
-  unsigned long long n = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (fraction > 0.5) ++n;
 
   char* at = field + width;  // the decimals go in from the right
   if (decimals > 0) {

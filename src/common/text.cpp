@@ -1,6 +1,8 @@
 // Upper case for the texts of data sets and the control file, and blanks of any length.
 #include "common/text.hpp"
 
+#include <algorithm>
+
 namespace molsite {
 namespace {
 
@@ -53,13 +55,20 @@ void upper_case_line(std::string& text, int count) {
       break;  // only the first "EXTERNAL=" counts
     }
   }
-  for (std::size_t k = 0; k < limit; ++k) {
-    if (k >= keep_from && k <= keep_to) continue;  // the file name keeps its case
-    char& c = text[k];
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-    else if (c == '\t')
-      c = ' ';
+  auto convert = [&text](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
+      const unsigned char upper =
+          static_cast<unsigned>(c - 'a') < 26u ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+      text[k] = static_cast<char>(c == '\t' ? ' ' : upper);
+    }
+  };
+  // The file name after "EXTERNAL=" keeps its case.
+  if (keep_from <= keep_to && keep_from < limit) {
+    convert(0, keep_from);
+    convert(std::min(keep_to + 1, limit), limit);
+  } else {
+    convert(0, limit);
   }
 }
 

@@ -96,12 +96,17 @@ void split_fields(std::string_view line, int last, Fields& fields) {
   int current_start = 0;
   const int length = std::min(last, static_cast<int>(line.size()));
   for (int k = 1; k <= last; ++k) {
-    // A run of blanks between fields changes nothing: step over it at once.
+    // A run of blanks between fields, and the inside of a field up to a blank or a "-", change
+    // nothing: step over them at once.
     if (between_fields) {
       while (k <= length && line[static_cast<std::size_t>(k) - 1] == ' ')
         ++k;
-      if (k > last) break;
+    } else {
+      while (k <= length && line[static_cast<std::size_t>(k) - 1] != ' ' &&
+             line[static_cast<std::size_t>(k) - 1] != '-')
+        ++k;
     }
+    if (k > last) break;
     char ch = char_at(line, k);
     if (between_fields && ch != ' ') {
       current_start = k;
@@ -277,8 +282,10 @@ class BlockReader {
     // padding of the line: searches for words with a trailing blank ("USER ") see it.
     int n = trimmed_length(line_);
     line_.resize(static_cast<std::size_t>(n));
-    std::replace_if(
-        line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
+    // Commas and tabs separate fields as blanks do (most lines have neither).
+    if (line_.find(',') != std::string::npos || line_.find('\t') != std::string::npos)
+      std::replace_if(
+          line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
     line_.push_back(' ');
 
     if (g_.atom_count() >= g_.atom_capacity()) {

@@ -19,7 +19,7 @@ using testing::TempSite;
 Step step(std::string messages, const fs::path& file, std::string content) {
   Step s;
   s.messages = std::move(messages);
-  s.files.push_back({file.string(), std::move(content)});
+  s.files.push_back({.path = file.string(), .content = std::move(content), .prepared = {}});
   return s;
 }
 
@@ -34,7 +34,10 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
       EXPECT_TRUE(f.content.empty());
     s.messages = "step " + std::to_string(k) + "\n";
     s.files.resize(1);
-    s.files[0] = {(site.work() / ("f" + std::to_string(k % 10))).string(), "content " + std::to_string(k)};
+    s.files[0].path = (site.work() / ("f" + std::to_string(k % 10))).string();
+    s.files[0].content = "content " + std::to_string(k);
+    // A builder prepares unnamed files for new ones; the name may be taken by then (k > 10).
+    if (k % 2 == 0) writer.prepare(s);
     writer.submit(std::move(s));
   }
   writer.submit(step("", site.work() / "f1", "content 41"));  // already there
@@ -75,8 +78,11 @@ TEST(SiteWriter, StopsWithoutDoingWhatIsLeftWhenTheRunEndsByAnError) {
   std::ostringstream messages;
   {
     SiteWriter writer(messages, 64);
-    for (int k = 0; k < 64; ++k)
-      writer.submit(step("", site.work() / std::to_string(k), std::string(100000, 'x')));
+    for (int k = 0; k < 64; ++k) {
+      Step s = step("", site.work() / std::to_string(k), std::string(100000, 'x'));
+      writer.prepare(s);  // an unnamed file that is never named vanishes
+      writer.submit(std::move(s));
+    }
   }  // gone without finish(): no crash, no hang, and every file is either absent or complete
   for (int k = 0; k < 64; ++k) {
     fs::path file = site.work() / std::to_string(k);

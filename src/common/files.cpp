@@ -129,18 +129,33 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
   return existing_ == content;
 }
 
-FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::string_view content) {
-  if (!unnamed_files_work_) return Linked::not_here;
+UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content) {
   std::string_view folder = folder_of(path);
   int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // This file system has no unnamed files (or the folder is not there: the named temporary
-    // file then reports why).
-    if (errno != ENOENT) unnamed_files_work_ = false;
-    return Linked::not_here;
-  }
-  Descriptor file(fd);
+  if (fd < 0) return {};
+  UnnamedFile file(fd);
   if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
+  return file;
+}
+
+UnnamedFile::~UnnamedFile() {
+  reset();
+}
+
+UnnamedFile& UnnamedFile::operator=(UnnamedFile&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void UnnamedFile::reset() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+FileReplacer::Linked FileReplacer::link(const UnnamedFile& file, const std::string& path) {
+  const int fd = file.descriptor();
   if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return Linked::yes;
   if (link_by_descriptor_ && (errno == EPERM || errno == ENOENT || errno == EINVAL))
     link_by_descriptor_ = false;  // linking a descriptor needs a privilege; the /proc name does not
@@ -157,11 +172,31 @@ FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::s
   throw FileError("write", path, errno);
 }
 
-Replacement FileReplacer::replace(const std::string& path, std::string_view content) {
+FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::string_view content) {
+  if (!unnamed_files_work_) return Linked::not_here;
+  UnnamedFile file = UnnamedFile::holding(path, content);
+  if (file.empty()) {
+    // This file system has no unnamed files (or the folder is not there: the named temporary
+    // file then reports why).
+    if (errno != ENOENT) unnamed_files_work_ = false;
+    return Linked::not_here;
+  }
+  return link(file, path);
+}
+
+Replacement FileReplacer::replace(const std::string& path, std::string_view content, UnnamedFile prepared) {
   // A new file appears complete under its name in one step, and nothing is left behind even
   // when the process is killed on the way. While the files met are new (a first build), that is
   // tried straight away; once one is found in place, each is first compared with what is there.
-  if (expect_new_files_) {
+  if (!prepared.empty() && unnamed_files_work_) {
+    Linked linked = link(prepared, path);
+    prepared.reset();
+    if (linked == Linked::yes) {
+      expect_new_files_ = true;
+      return Replacement::replaced;
+    }
+    if (linked == Linked::name_taken) expect_new_files_ = false;
+  } else if (expect_new_files_) {
     Linked linked = link_new_file(path, content);
     if (linked == Linked::yes) return Replacement::replaced;
     if (linked == Linked::name_taken) expect_new_files_ = false;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace molsite {
 
@@ -50,6 +51,30 @@ enum class Replacement {
   replaced,   ///< a new version is in place
 };
 
+/// A complete new file that has no name yet, in the folder where it is to be named. It vanishes
+/// when it goes without having been named, so nothing is left behind whatever happens.
+class UnnamedFile {
+ public:
+  UnnamedFile() = default;
+  /// A new unnamed file holding `content`, in the folder of `path`; an empty one when this file
+  /// system has no unnamed files (or the folder is not there). Throws FileError when writing fails.
+  static UnnamedFile holding(const std::string& path, std::string_view content);
+  ~UnnamedFile();
+  UnnamedFile(UnnamedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UnnamedFile& operator=(UnnamedFile&& other) noexcept;
+  UnnamedFile(const UnnamedFile&) = delete;
+  UnnamedFile& operator=(const UnnamedFile&) = delete;
+
+  bool empty() const { return fd_ < 0; }
+  int descriptor() const { return fd_; }
+  /// Closes it (an unnamed one vanishes); it is empty afterwards.
+  void reset();
+
+ private:
+  explicit UnnamedFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 /// How a file that does not exist yet comes into being. The first that the system allows is
 /// used; the later ones are what remains where it does not.
 enum class NewFiles {
@@ -70,15 +95,22 @@ class FileReplacer {
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   /// Makes `path` hold exactly `content`. Throws FileError when it cannot: the old file is then
-  /// intact and no temporary file is left behind.
-  Replacement replace(const std::string& path, std::string_view content);
+  /// intact and no temporary file is left behind. `prepared`, when not empty, is an unnamed
+  /// file already holding the content (written by another thread), which becomes the new file
+  /// when the name is free; it is used up either way.
+  Replacement replace(const std::string& path, std::string_view content, UnnamedFile prepared = {});
+
+  /// Whether the files met lately were new, so that preparing unnamed files for the next ones
+  /// pays (rather than comparing them with what is in place).
+  bool expects_new_files() const { return expect_new_files_ && unnamed_files_work_; }
 
  private:
   // Whether the file at `path`, of the given status, already holds exactly `content`.
   bool holds(const std::string& path, const struct stat& status, std::string_view content);
   enum class Linked { yes, name_taken, not_here };
-  // Writes a file that does not exist yet as an unnamed file and then gives it its name; tells
-  // when the name is taken or this file system cannot do it.
+  // Gives the unnamed file its name; tells when the name is taken or the system cannot do it.
+  Linked link(const UnnamedFile& file, const std::string& path);
+  // Writes a file that does not exist yet as an unnamed file and then gives it its name.
   Linked link_new_file(const std::string& path, std::string_view content);
 
   std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs

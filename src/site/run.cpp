@@ -239,7 +239,7 @@ std::size_t builder_threads() {
 }
 
 // Molecules built ahead of the one handed over to the writer.
-constexpr std::size_t molecules_ahead = 8;
+constexpr std::size_t molecules_ahead = 32;
 
 // The line that says why the index page was not replaced.
 void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
@@ -294,7 +294,7 @@ void build_site(const SiteList& site, bool quiet, Console& console) {
 
   const std::string index_path = std::string(site_folder) + site.list_name + ".html";
   Step index_step;
-  index_step.files.push_back({index_path, {}});
+  index_step.files.push_back({.path = index_path, .content = {}, .prepared = {}});
   StringOutput index(index_step.files[0].content);
   write_index_opening(index, current_date_text());
   write_index_head(index, site.index_head_lines);

@@ -29,6 +29,17 @@ Step SiteWriter::spare_step() {
   return step;
 }
 
+void SiteWriter::prepare(Step& step) const {
+  if (!new_files_expected_.load(std::memory_order_relaxed)) return;
+  for (OutputFile& file : step.files) {
+    try {
+      file.prepared = UnnamedFile::holding(file.path, file.content);
+    } catch (const FileError&) {
+      file.prepared.reset();  // the writer thread writes it and reports what goes wrong, in order
+    }
+  }
+}
+
 void SiteWriter::rethrow_failure() {
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -88,19 +99,22 @@ void SiteWriter::work() {
             messages_ << step.messages;
             messages_.flush();
           }
-          for (const OutputFile& file : step.files) {
-            if (replacer_.replace(file.path, file.content) == Replacement::replaced)
+          for (OutputFile& file : step.files) {
+            if (replacer_.replace(file.path, file.content, std::move(file.prepared)) == Replacement::replaced)
               ++replaced;
             else
               ++unchanged;
           }
+          new_files_expected_.store(replacer_.expects_new_files(), std::memory_order_relaxed);
         } catch (...) {
           failure = std::current_exception();  // nothing after it is printed or written
         }
       }
       step.messages.clear();
-      for (OutputFile& file : step.files)
+      for (OutputFile& file : step.files) {
         file.content.clear();
+        file.prepared.reset();  // a step dropped after a failure leaves no file behind
+      }
     }
 
     lock.lock();

@@ -5,6 +5,7 @@
 // happened one after the other. After a failure nothing later is printed or written.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -22,6 +23,7 @@ namespace molsite {
 struct OutputFile {
   std::string path;
   std::string content;
+  UnnamedFile prepared;  ///< the content already written to an unnamed file, or empty
 };
 
 /// The files of one step of the run and what the run says about that step on standard error.
@@ -43,6 +45,11 @@ class SiteWriter {
 
   /// An empty step whose buffers can be reused (they keep the capacity of an earlier step).
   Step spare_step();
+  /// Called by the thread that built the step, to take work off the writer thread: while the
+  /// files put in place are new ones, writes each file of the step to an unnamed file, which the
+  /// writer thread then only has to name. Changes nothing that can be seen; a file that cannot
+  /// be prepared is written the usual way.
+  void prepare(Step& step) const;
   /// Hands over a step; waits while the queue is full. Throws the FileError of an earlier step
   /// that could not be written.
   void submit(Step step);
@@ -73,7 +80,8 @@ class SiteWriter {
   std::exception_ptr failure_;
   int replaced_ = 0;
   int unchanged_ = 0;
-  std::thread thread_;  // last: started when everything above is ready
+  std::atomic<bool> new_files_expected_{true};  // the writer thread's last files were new
+  std::thread thread_;                          // last: started when everything above is ready
 };
 
 }  // namespace molsite

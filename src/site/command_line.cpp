@@ -76,26 +76,30 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   return command;
 }
 
+// The help text, whose first line is the usage line.
+constexpr std::string_view help_text =
+    "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n"
+    "\n"
+    "Run in the folder that holds files.txt. Writes the index page\n"
+    "\"../HTML Files/LIST_NAME.html\" and, for every molecule of files.txt, a viewer page and\n"
+    "a coordinate file in \"../HTML Files/data_molecules/\". The data sets (NAME.kvi) are read\n"
+    "from DATASET_FOLDER. A three-letter extension of LIST_NAME is dropped.\n"
+    "\n"
+    "Every file is replaced only by a complete new version, and a file whose content has not\n"
+    "changed is left alone. A run that ends early (a fault, Ctrl+C) keeps the index page of\n"
+    "the run before.\n"
+    "\n"
+    "  --quiet      no line per molecule with a geometry fault and no summary line\n"
+    "               (errors and warnings are still written)\n"
+    "  -h, --help   print this text\n"
+    "  --version    print the version\n";
+
 std::string_view usage_line() {
-  return "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n";
+  return help_text.substr(0, help_text.find('\n') + 1);
 }
 
 std::string_view usage_text() {
-  return "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n"
-         "\n"
-         "Run in the folder that holds files.txt. Writes the index page\n"
-         "\"../HTML Files/LIST_NAME.html\" and, for every molecule of files.txt, a viewer page and\n"
-         "a coordinate file in \"../HTML Files/data_molecules/\". The data sets (NAME.kvi) are read\n"
-         "from DATASET_FOLDER. A three-letter extension of LIST_NAME is dropped.\n"
-         "\n"
-         "Every file is replaced only by a complete new version, and a file whose content has not\n"
-         "changed is left alone. A run that ends early (a fault, Ctrl+C) keeps the index page of\n"
-         "the run before.\n"
-         "\n"
-         "  --quiet      no line per molecule with a geometry fault and no summary line\n"
-         "               (errors and warnings are still written)\n"
-         "  -h, --help   print this text\n"
-         "  --version    print the version\n";
+  return help_text;
 }
 
 }  // namespace molsite

@@ -112,7 +112,7 @@ ControlFileStatus read_control_file(std::istream& control, SiteList& site) {
     if (record == Record::left_out) continue;
     if (static_cast<int>(molecules.size()) == max_molecules) return ControlFileStatus::too_many_molecules;
     molecule.page_stem = make_page_stem(molecule.dataset_name, &molecule.page_stem_cut);
-    molecules.push_back(molecule);
+    molecules.push_back(std::move(molecule));  // every field is set anew by the next record
   }
   return ControlFileStatus::ok;
 }

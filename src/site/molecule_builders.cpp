@@ -1,5 +1,6 @@
 #include "site/molecule_builders.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace molsite {
@@ -31,7 +32,7 @@ BuiltMolecule MoleculeBuilders::take(int molecule) {
   std::unique_lock lock(mutex_);
   if (!ready_[slot]) {
     taker_asleep_ = true;
-    changed_.wait(lock, [&] { return ready_[slot]; });
+    changed_.wait(lock, [this] { return batch_ready(); });
     taker_asleep_ = false;
   }
   BuiltMolecule built = std::move(slots_[slot]);
@@ -42,6 +43,15 @@ BuiltMolecule MoleculeBuilders::take(int molecule) {
   lock.unlock();
   if (wake) changed_.notify_all();
   return built;
+}
+
+bool MoleculeBuilders::batch_ready() const {
+  // A taker that had to wait is woken for a run of molecules, which it then takes without
+  // sleeping, rather than once per molecule: a batch, or every molecule up to the last.
+  const int batch_end = std::min(count_ + 1, next_to_take_ + static_cast<int>(std::min(batch_length, window_)));
+  for (int molecule = next_to_take_; molecule < batch_end; ++molecule)
+    if (!ready_[static_cast<std::size_t>(molecule - 1) % window_]) return false;
+  return true;
 }
 
 void MoleculeBuilders::work() {
@@ -74,7 +84,7 @@ void MoleculeBuilders::work() {
     std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;
     slots_[slot] = std::move(built);
     ready_[slot] = true;
-    if (taker_asleep_) changed_.notify_all();
+    if (taker_asleep_ && batch_ready()) changed_.notify_all();
   }
 }
 

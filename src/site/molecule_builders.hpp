@@ -66,6 +66,11 @@ class MoleculeBuilders {
 
  private:
   void work();
+  bool batch_ready() const;  // with the lock held
+
+  // Molecules a waiting taker is woken for at once (at most the window, so the workers can
+  // always get that far ahead).
+  static constexpr std::size_t batch_length = 8;
 
   const int count_;
   const std::size_t window_;

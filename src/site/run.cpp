@@ -241,6 +241,10 @@ std::size_t builder_threads() {
 // Molecules built ahead of the one handed over to the writer.
 constexpr std::size_t molecules_ahead = 32;
 
+// Interrupts are looked for before every so many molecules: often enough that the run stops
+// at once to a person, seldom enough that asking costs nothing.
+constexpr int interrupt_check_interval = 16;
+
 // The line that says why the index page was not replaced.
 void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
   std::error_code error;
@@ -311,7 +315,7 @@ void build_site(const SiteList& site, bool quiet, Console& console) {
   };
   try {
     for (int i = 1; i <= count; ++i) {
-      stop_if_interrupted(i - 1);
+      if (i % interrupt_check_interval == 1) stop_if_interrupted(i - 1);
       write_index_row(index, site.table.slot(i), i);
       BuiltMolecule built = builders.take(i);
       tally += built.tally;

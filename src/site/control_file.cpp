@@ -104,6 +104,7 @@ ControlFileStatus read_control_file(std::istream& control, SiteList& site) {
   // Molecule records, to the end of the file.
   std::vector<Molecule>& molecules = site.table.molecules;
   molecules.clear();
+  molecules.reserve(max_molecules);  // room that a short list never touches costs nothing
   Molecule molecule;
   std::string upper;
   for (int records = 0; records < max_records_read; ++records) {

@@ -98,6 +98,18 @@ Input read_regular_file(const std::string& path, std::string& content) {
   return {InputStatus::read, 0};
 }
 
+bool read_file_of_size(const std::string& path, std::size_t size, std::string& content) {
+  content.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Descriptor file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) != size)
+    return false;
+  return read_all(fd, content, size) == 0 && content.size() == size;
+}
+
 std::string input_failure_reason(const Input& input) {
   switch (input.status) {
     case InputStatus::read:

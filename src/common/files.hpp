@@ -42,6 +42,10 @@ struct Input {
 /// that is not a regular file after opening is refused before a byte is read.
 Input read_regular_file(const std::string& path, std::string& content);
 
+/// Reads the file at `path` into `content` when it is a regular file of exactly `size` bytes,
+/// taken as it is (a symbolic link is not followed); false, with nothing read, otherwise.
+bool read_file_of_size(const std::string& path, std::size_t size, std::string& content);
+
 /// The reason of a status that is not `read`, in plain words ("not a regular file", or the
 /// system's text for the error).
 std::string input_failure_reason(const Input& input);

@@ -48,7 +48,8 @@ BuiltMolecule MoleculeBuilders::take(int molecule) {
 bool MoleculeBuilders::batch_ready() const {
   // A taker that had to wait is woken for a run of molecules, which it then takes without
   // sleeping, rather than once per molecule: a batch, or every molecule up to the last.
-  const int batch_end = std::min(count_ + 1, next_to_take_ + static_cast<int>(std::min(batch_length, window_)));
+  const int batch_end =
+      std::min(count_ + 1, next_to_take_ + static_cast<int>(std::min(batch_length, window_)));
   for (int molecule = next_to_take_; molecule < batch_end; ++molecule)
     if (!ready_[static_cast<std::size_t>(molecule - 1) % window_]) return false;
   return true;

@@ -25,6 +25,7 @@ struct MoleculeWork {
   Geometry geometry{default_atom_capacity};
   std::string dataset_text;
   std::string notes_text;
+  std::string file_text;  ///< a file of the site, read to see whether it is as last written
 };
 
 /// What the summary line counts, for one molecule or for the run.

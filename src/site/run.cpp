@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/files.hpp"
+#include "common/fingerprint.hpp"
 #include "common/interrupts.hpp"
 #include "common/manual_address.hpp"
 #include "common/memory_streams.hpp"
@@ -22,6 +23,7 @@
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "install_paths.hpp"
+#include "site/build_record.hpp"
 #include "site/command_line.hpp"
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
@@ -86,7 +88,9 @@ void check_dataset_folder(Console& console, const std::string& folder) {
 }
 
 // Warns of names cut to their field and of molecules whose files would overwrite each other's.
-void warn_about_names(std::ostream& err, const MoleculeTable& table) {
+// Tells which molecules share a file with another one.
+std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
+  std::vector<bool> shares_files(static_cast<std::size_t>(table.count()), false);
   std::map<std::string, int> page_owner;
   std::map<std::string, int> coordinate_owner;
   for (int i = 1; i <= table.count(); ++i) {
@@ -103,6 +107,8 @@ void warn_about_names(std::ostream& err, const MoleculeTable& table) {
     auto clash = [&](std::map<std::string, int>& owner, const std::string& file) {
       auto [at, first] = owner.try_emplace(file, i);
       if (first) return false;
+      shares_files[static_cast<std::size_t>(at->second - 1)] = true;
+      shares_files[static_cast<std::size_t>(i - 1)] = true;
       const Molecule& earlier = table.slot(at->second);
       if (earlier.dataset_name == molecule.dataset_name) return false;
       err << "molsite: molecules " << at->second << " ('" << shown(earlier.dataset_name) << "') and " << i
@@ -115,12 +121,14 @@ void warn_about_names(std::ostream& err, const MoleculeTable& table) {
     else
       coordinate_owner.try_emplace(coordinate_stem(molecule.page_stem) + ".xyz", i);
   }
+  return shares_files;
 }
 
-void create_page_folder(Console& console) {
+// Creates the output folders; tells whether the page folder is new (no page can be in place).
+bool create_page_folder(Console& console) {
   std::error_code error;
-  fs::create_directories(fs::path(page_folder), error);
-  if (!error) return;
+  bool created = fs::create_directories(fs::path(page_folder), error);
+  if (!error) return created;
   console.out << "\n\n\n"
               << "             Folder \"" << page_folder << "\" does not exist\n"
               << "\n\n\n";
@@ -128,12 +136,111 @@ void create_page_folder(Console& console) {
   throw RunEnded(1);
 }
 
-// What every molecule's pages are built from, besides its own files.
+// A site whose start-up checks passed and whose folders are there.
+struct StartedSite {
+  SiteList list;
+  std::vector<bool> shares_files;  // molecule i at i - 1: its page or coordinate file is another's too
+  bool first_build;                // the page folder was created by this run
+};
+
+// What every molecule's pages are built from, besides its own files, and the records of the
+// last build and of this one.
 struct SitePages {
   const SiteList& site;
   bool quiet;
   std::string manual_address;
+  const std::vector<bool>& shares_files;
+  std::uint64_t site_inputs;  // fingerprint of all the above and the program; 0: no record kept
+  const BuildRecord& last_build;
+  BuildRecord& this_build;  // each builder keeps the records of its own molecules
 };
+
+// The fingerprint of what every molecule's files are built from besides the molecule's own
+// part of the list and its files: the program, the options, the list's name and page head.
+std::uint64_t site_inputs(const SiteList& site, bool quiet, const std::string& manual_address,
+                          std::uint64_t program) {
+  if (program == 0) return 0;
+  Fingerprint inputs;
+  inputs.add(program)
+      .add(quiet)
+      .add(manual_address)
+      .add(site.list_name)
+      .add(site.dataset_folder)
+      .add(site.interaction_list)
+      .add(site.transition_list)
+      .add(static_cast<std::uint64_t>(site.table.count()))
+      .add(site.page_head_lines.size());
+  for (const std::string& line : site.page_head_lines)
+    inputs.add(line);
+  return inputs.value() == 0 ? 1 : inputs.value();
+}
+
+// The fingerprint of everything molecule i's files are built from: the site's part, the
+// molecule's record and those of the molecules its page shows, its notes and its data set.
+// Whatever write_molecule reads must go in here, or a rebuild could keep a file it should change.
+std::uint64_t molecule_inputs(const SitePages& pages, int i, const Input& notes, std::string_view notes_text,
+                              const Input& dataset, std::string_view dataset_text) {
+  const MoleculeTable& table = pages.site.table;
+  const Molecule& molecule = table.slot(i);
+  Fingerprint inputs;
+  inputs.add(pages.site_inputs).add(static_cast<std::uint64_t>(i)).add(molecule.dataset_name);
+  for (const std::string& reference : molecule.reference_lines)
+    inputs.add(reference);
+  for (int m = i - neighbour_reach; m <= i + neighbour_reach; ++m) {
+    const Molecule& shown_molecule = table.slot(m);
+    inputs.add(static_cast<std::uint64_t>(table.number(m)))
+        .add(shown_molecule.species)
+        .add(shown_molecule.formula)
+        .add(shown_molecule.page_stem);
+  }
+  inputs.add(static_cast<std::uint64_t>(notes.status))
+      .add(notes_text)
+      .add(static_cast<std::uint64_t>(dataset.status))
+      .add(dataset_text);
+  return inputs.value() == 0 ? 1 : inputs.value();
+}
+
+// The fingerprint of molecule i's inputs when its files can be kept in the record, else 0:
+// molecules that share a file with another are always built, and so are those whose notes or
+// data set is neither read nor missing (a report about it must be made afresh).
+std::uint64_t recorded_inputs(const SitePages& pages, int i, const Input& notes, std::string_view notes_text,
+                              const Input& dataset, std::string_view dataset_text) {
+  auto read_or_missing = [](const Input& input) {
+    return input.status == InputStatus::read || input.status == InputStatus::missing;
+  };
+  if (pages.site_inputs == 0 || pages.shares_files[static_cast<std::size_t>(i - 1)] ||
+      !read_or_missing(notes) || !read_or_missing(dataset))
+    return 0;
+  return molecule_inputs(pages, i, notes, notes_text, dataset, dataset_text);
+}
+
+// Whether both of the molecule's files still hold what the record says they held; marks them
+// as in place if so.
+bool files_in_place(const MoleculeRecord& record, Step& step, std::string& buffer) {
+  OutputFile& coordinates = step.files[0];
+  OutputFile& page = step.files[1];
+  auto holds = [&buffer](const OutputFile& file, const FilePrint& print) {
+    return read_file_of_size(file.path, print.size, buffer) && FilePrint::of(buffer) == print;
+  };
+  if (!holds(page, record.page) || !holds(coordinates, record.coordinates)) return false;
+  coordinates.in_place = page.in_place = true;
+  return true;
+}
+
+// Takes molecule i from the record of the last build when it was built from the same inputs
+// and its files still hold what that build wrote: the step then has the molecule's messages and
+// no file to write.
+bool take_from_record(const SitePages& pages, int i, std::uint64_t inputs, MoleculeWork& work, Step& step,
+                      Tally& tally) {
+  const MoleculeRecord* last = pages.last_build.find(i, inputs);
+  if (last == nullptr || !files_in_place(*last, step, work.file_text)) return false;
+  step.messages = last->messages;
+  ++tally.molecules;
+  tally.with_faults += last->with_faults ? 1 : 0;
+  tally.datasets_not_read += last->dataset_missing ? 1 : 0;
+  pages.this_build.keep(i, *last);
+  return true;
+}
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
   return n == 1 ? one : more;
@@ -180,14 +287,22 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   OutputFile& page = step.files[1];
   coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
   page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
-  StringOutput messages(step.messages);
-  StringOutput page_text(page.content);
-  StringOutput coordinate_text(coordinates.content);
+  coordinates.in_place = page.in_place = false;
 
   // Notes and data set are read only when they are regular files; anything else is reported
   // and the page goes on as for a missing file.
   std::string notes_path = notes_stem(molecule.dataset_name) + ".txt";
   Input notes = read_regular_file(notes_path, work.notes_text);
+  std::string dataset_path = site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
+  Input dataset = read_regular_file(dataset_path, work.dataset_text);
+
+  // Unchanged since the last build: nothing to convert or write.
+  const std::uint64_t inputs = recorded_inputs(pages, i, notes, work.notes_text, dataset, work.dataset_text);
+  if (take_from_record(pages, i, inputs, work, step, tally)) return;
+
+  StringOutput messages(step.messages);
+  StringOutput page_text(page.content);
+  StringOutput coordinate_text(coordinates.content);
   if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
     messages << "molsite: notes file '" << shown(notes_path) << "' left out: " << input_failure_reason(notes)
              << '\n';
@@ -195,8 +310,6 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   if (notes.status == InputStatus::read) notes_stream.emplace(work.notes_text);
   write_viewer_opening(page_text, site, i, notes_stream ? &*notes_stream : nullptr);
 
-  std::string dataset_path = site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
-  Input dataset = read_regular_file(dataset_path, work.dataset_text);
   if (dataset.status != InputStatus::read) {
     ++tally.datasets_not_read;
     messages << "molsite: data set '" << shown(dataset_path) << "' "
@@ -229,6 +342,13 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   if (dataset.status == InputStatus::read)
     report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
   ++tally.molecules;
+  if (inputs != 0)
+    pages.this_build.keep(i, {.inputs = inputs,
+                              .coordinates = FilePrint::of(coordinates.content),
+                              .page = FilePrint::of(page.content),
+                              .messages = step.messages,
+                              .with_faults = tally.with_faults > 0,
+                              .dataset_missing = tally.datasets_not_read > 0});
 }
 
 // Threads that build molecules: one per processor (the writer thread mostly waits for the file
@@ -258,17 +378,34 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
 
 // Checks everything a run needs before anything is written: the control file, the data-set
 // folder; warns of names; then creates the output folders. Ends the run on a fault.
-SiteList start_up(CommandLine& command, Console& console) {
-  SiteList site;
+StartedSite start_up(CommandLine& command, Console& console) {
+  StartedSite started;
+  SiteList& site = started.list;
   site.list_name = std::move(command.list_name);
   site.dataset_folder = std::move(command.dataset_folder);
   site.interaction_list = command.interaction_list;
   site.transition_list = command.transition_list;
   read_site(console, site);
   check_dataset_folder(console, site.dataset_folder);
-  warn_about_names(console.err, site.table);
-  create_page_folder(console);
-  return site;
+  started.shares_files = check_names(console.err, site.table);
+  started.first_build = create_page_folder(console);
+  return started;
+}
+
+// The record of the last build of list `list_name`, kept in the working folder beside the
+// control file rather than in the site, which is copied to a web server as it is.
+std::string build_record_path(const std::string& list_name) {
+  return "." + list_name + ".molsite-cache";
+}
+
+// Saves the record of a complete build. A record that cannot be saved costs the next run time,
+// not a file or a page, so the run does not fail for it.
+void save_build_record(const std::string& path, const BuildRecord& record) {
+  try {
+    FileReplacer files;
+    files.replace(path, record.text());
+  } catch (const FileError&) {
+  }
 }
 
 void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
@@ -283,13 +420,32 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const SiteList& site, bool quiet, Console& console) {
+void build_site(const StartedSite& started, bool quiet, Console& console) {
+  const SiteList& site = started.list;
+  const int count = site.table.count();
+  const std::uint64_t program = program_identity();
+  const std::string record_path = build_record_path(site.list_name);
+  BuildRecord last_build(program, count);
+  if (program != 0 && !started.first_build) {
+    std::string text;
+    if (read_regular_file(record_path, text).status == InputStatus::read)
+      last_build = BuildRecord::from_text(text, program, count);
+  }
+  BuildRecord this_build(program, count);
+  std::string manual_address = installed_manual_address_here();
+  const std::uint64_t inputs = site_inputs(site, quiet, manual_address, program);
+  const SitePages pages{.site = site,
+                        .quiet = quiet,
+                        .manual_address = std::move(manual_address),
+                        .shares_files = started.shares_files,
+                        .site_inputs = inputs,
+                        .last_build = last_build,
+                        .this_build = this_build};
+
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
   // threads start after the watch, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   SiteWriter writer(console.err);
-  const SitePages pages{.site = site, .quiet = quiet, .manual_address = installed_manual_address_here()};
-  const int count = site.table.count();
   MoleculeBuilders builders(count, builder_threads(), molecules_ahead, writer,
                             [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
                               write_molecule(pages, work, i, step, tally);
@@ -336,6 +492,7 @@ void build_site(const SiteList& site, bool quiet, Console& console) {
     stop_if_interrupted(count);
     writer.submit(std::move(index_step));
     writer.finish();
+    if (program != 0) save_build_record(record_path, this_build);
   } catch (const FileError& failure) {
     console.err << "molsite: " << failure.what() << '\n';
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
@@ -365,7 +522,7 @@ int run(const std::vector<std::string>& args, Console& console) {
       break;
   }
   if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
-  const SiteList site = start_up(command, console);
+  const StartedSite site = start_up(command, console);
   build_site(site, command.quiet, console);
   return 0;
 }

@@ -32,6 +32,7 @@ Step SiteWriter::spare_step() {
 void SiteWriter::prepare(Step& step) const {
   if (!new_files_expected_.load(std::memory_order_relaxed)) return;
   for (OutputFile& file : step.files) {
+    if (file.in_place) continue;
     try {
       file.prepared = UnnamedFile::holding(file.path, file.content);
     } catch (const FileError&) {
@@ -100,7 +101,10 @@ void SiteWriter::work() {
             messages_.flush();
           }
           for (OutputFile& file : step.files) {
-            if (replacer_.replace(file.path, file.content, std::move(file.prepared)) == Replacement::replaced)
+            if (file.in_place)
+              ++unchanged;
+            else if (replacer_.replace(file.path, file.content, std::move(file.prepared)) ==
+                     Replacement::replaced)
               ++replaced;
             else
               ++unchanged;
@@ -114,6 +118,7 @@ void SiteWriter::work() {
       for (OutputFile& file : step.files) {
         file.content.clear();
         file.prepared.reset();  // a step dropped after a failure leaves no file behind
+        file.in_place = false;
       }
     }
 

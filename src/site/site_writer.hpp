@@ -23,7 +23,8 @@ namespace molsite {
 struct OutputFile {
   std::string path;
   std::string content;
-  UnnamedFile prepared;  ///< the content already written to an unnamed file, or empty
+  UnnamedFile prepared;   ///< the content already written to an unnamed file, or empty
+  bool in_place = false;  ///< the file was found holding its content already: nothing to write
 };
 
 /// The files of one step of the run and what the run says about that step on standard error.

@@ -124,10 +124,9 @@ void write_viewer_opening(std::ostream& page, const SiteList& site, int i, std::
 
 void write_viewer_neighbours(std::ostream& page, const SiteList& site, int i) {
   const MoleculeTable& table = site.table;
-  constexpr int reach = 10;  // molecules shown on either side of this one
 
   int longest = 0;
-  for (int m = i - reach; m <= i + reach; ++m)
+  for (int m = i - neighbour_reach; m <= i + neighbour_reach; ++m)
     longest = std::max(longest, trimmed_length(table.slot(m).species));
   // The table width is written with exactly four digits, leading zeros included.
   std::string width = to_string(int_field(300 + 10 * longest, 4));
@@ -138,7 +137,7 @@ void write_viewer_neighbours(std::ostream& page, const SiteList& site, int i) {
           "WIDTH="
        << width << ">  <TR>  <TD>  &nbsp; &nbsp; #&nbsp; </TD><TD> Species </TD><TD>  Formula  </TR>\n";
 
-  for (int m = i - reach; m <= i + reach; ++m) {
+  for (int m = i - neighbour_reach; m <= i + neighbour_reach; ++m) {
     const Molecule& neighbour = table.slot(m);
     std::string_view species = trimmed(neighbour.species);
     page << "<TR>  <TD>";

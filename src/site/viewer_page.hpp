@@ -15,7 +15,11 @@ namespace molsite {
 /// of the neighbour table of molecule i (1-based), up to and including its empty line.
 void write_viewer_opening(std::ostream& page, const SiteList& site, int i, std::istream* notes);
 
-/// The neighbour table (21 rows around molecule i) and the molecule's references.
+/// Molecules the neighbour table shows on either side of a molecule.
+inline constexpr int neighbour_reach = 10;
+
+/// The neighbour table (the molecules within neighbour_reach of molecule i) and the molecule's
+/// references.
 void write_viewer_neighbours(std::ostream& page, const SiteList& site, int i);
 
 /// The page's last line.

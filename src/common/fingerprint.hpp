@@ -1,0 +1,29 @@
+// Fingerprints of bytes: 64-bit values that tell whether an input or a file changed since an
+// earlier run of the same program. Equal bytes give equal fingerprints; different bytes give the
+// same one with a chance of about one in 2^64. Made to catch changes, not to resist an attacker.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace molsite {
+
+/// The XXH64 hash of `bytes` with the given seed: fast (several bytes per cycle) and well mixed.
+std::uint64_t fingerprint_of(std::string_view bytes, std::uint64_t seed = 0);
+
+/// The fingerprint of a sequence of values, each taken with its length, so that ("ab", "c") and
+/// ("a", "bc") differ.
+class Fingerprint {
+ public:
+  Fingerprint& add(std::string_view bytes) {
+    state_ = fingerprint_of(bytes, state_ + bytes.size());
+    return *this;
+  }
+  Fingerprint& add(std::uint64_t number);
+  std::uint64_t value() const { return state_; }
+
+ private:
+  std::uint64_t state_ = 0;
+};
+
+}  // namespace molsite

@@ -1,0 +1,130 @@
+#include "site/build_record.hpp"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "common/fingerprint.hpp"
+#include "install_paths.hpp"
+
+namespace molsite {
+namespace {
+
+constexpr std::string_view heading = "molsite build record 1\n";
+
+// Numbers are saved as 8 little-endian bytes.
+void put(std::string& text, std::uint64_t number) {
+  for (int k = 0; k < 8; ++k)
+    text.push_back(static_cast<char>(number >> (8 * k)));
+}
+
+// Takes the saved numbers and texts off the front of a record, failing for good at the first
+// that is not all there.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : rest_(text) {}
+  bool ok() const { return ok_; }
+  bool at_end() const { return rest_.empty(); }
+
+  std::uint64_t number() {
+    if (!take(8)) return 0;
+    std::uint64_t value = 0;
+    for (int k = 7; k >= 0; --k)
+      value = value << 8 | static_cast<unsigned char>(taken_[static_cast<std::size_t>(k)]);
+    return value;
+  }
+  std::string_view bytes(std::uint64_t length) { return take(length) ? taken_ : std::string_view{}; }
+
+ private:
+  bool take(std::uint64_t length) {
+    if (!ok_ || length > rest_.size()) return ok_ = false;
+    taken_ = rest_.substr(0, static_cast<std::size_t>(length));
+    rest_.remove_prefix(static_cast<std::size_t>(length));
+    return true;
+  }
+  std::string_view rest_;
+  std::string_view taken_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+FilePrint FilePrint::of(std::string_view content) {
+  return {content.size(), fingerprint_of(content)};
+}
+
+BuildRecord::BuildRecord(std::uint64_t program, int count)
+    : program_(program), molecules_(static_cast<std::size_t>(count > 0 ? count : 0)) {}
+
+BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program, int count) {
+  BuildRecord record(program, count);
+  if (program == 0 || !text.starts_with(heading) || text.size() < heading.size() + 8) return record;
+  std::string_view body = text.substr(0, text.size() - 8);
+  Cursor check(text.substr(body.size()));
+  if (check.number() != fingerprint_of(body)) return record;
+
+  Cursor cursor(body.substr(heading.size()));
+  if (cursor.number() != program) return record;
+  BuildRecord read(program, count);
+  while (cursor.ok() && !cursor.at_end()) {
+    std::uint64_t molecule = cursor.number();
+    MoleculeRecord entry;
+    entry.inputs = cursor.number();
+    entry.coordinates = {cursor.number(), cursor.number()};
+    entry.page = {cursor.number(), cursor.number()};
+    std::uint64_t flags = cursor.number();
+    entry.with_faults = (flags & 1) != 0;
+    entry.dataset_missing = (flags & 2) != 0;
+    entry.messages = cursor.bytes(cursor.number());
+    if (molecule >= 1 && molecule <= read.molecules_.size()) read.molecules_[molecule - 1] = std::move(entry);
+  }
+  return cursor.ok() ? read : record;
+}
+
+const MoleculeRecord* BuildRecord::find(int molecule, std::uint64_t inputs) const {
+  if (molecule < 1 || static_cast<std::size_t>(molecule) > molecules_.size() || inputs == 0) return nullptr;
+  const MoleculeRecord& entry = molecules_[static_cast<std::size_t>(molecule - 1)];
+  return entry.inputs == inputs ? &entry : nullptr;
+}
+
+void BuildRecord::keep(int molecule, MoleculeRecord record) {
+  if (molecule >= 1 && static_cast<std::size_t>(molecule) <= molecules_.size())
+    molecules_[static_cast<std::size_t>(molecule - 1)] = std::move(record);
+}
+
+std::string BuildRecord::text() const {
+  std::string text(heading);
+  put(text, program_);
+  for (std::size_t k = 0; k < molecules_.size(); ++k) {
+    const MoleculeRecord& entry = molecules_[k];
+    if (entry.inputs == 0) continue;
+    put(text, k + 1);
+    put(text, entry.inputs);
+    put(text, entry.coordinates.size);
+    put(text, entry.coordinates.fingerprint);
+    put(text, entry.page.size);
+    put(text, entry.page.fingerprint);
+    put(text, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
+    put(text, entry.messages.size());
+    text += entry.messages;
+  }
+  put(text, fingerprint_of(text));
+  return text;
+}
+
+std::uint64_t program_identity() {
+  struct stat program {};
+  if (::stat("/proc/self/exe", &program) != 0) return 0;
+  Fingerprint identity;
+  identity.add(std::string_view(molsite_version))
+      .add(static_cast<std::uint64_t>(program.st_dev))
+      .add(static_cast<std::uint64_t>(program.st_ino))
+      .add(static_cast<std::uint64_t>(program.st_size))
+      .add(static_cast<std::uint64_t>(program.st_mtim.tv_sec))
+      .add(static_cast<std::uint64_t>(program.st_mtim.tv_nsec))
+      .add(static_cast<std::uint64_t>(program.st_ctim.tv_sec))
+      .add(static_cast<std::uint64_t>(program.st_ctim.tv_nsec));
+  return identity.value() == 0 ? 1 : identity.value();
+}
+
+}  // namespace molsite

@@ -1,0 +1,64 @@
+// The record of a site's last build, kept beside the control file: for every molecule, a
+// fingerprint of everything its viewer page and coordinate file were built from, the size and
+// fingerprint of each file as it was written, and the lines the molecule printed. A rebuild that
+// finds a molecule's inputs unchanged and its files still holding what was written takes the
+// molecule from the record instead of reading, converting and writing its geometry again.
+//
+// The record is only ever a shortcut: a molecule whose record is missing, made by another build of
+// the program, or damaged, or whose files were changed, moved or removed since, is built as in a
+// first build. Deleting the record costs time, never a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace molsite {
+
+/// What a file held: its size and the fingerprint of its content.
+struct FilePrint {
+  std::uint64_t size = 0;
+  std::uint64_t fingerprint = 0;
+  static FilePrint of(std::string_view content);
+  bool operator==(const FilePrint&) const = default;
+};
+
+/// One molecule's files as its last build wrote them.
+struct MoleculeRecord {
+  std::uint64_t inputs = 0;  ///< fingerprint of what the files were built from; 0: no record
+  FilePrint coordinates;
+  FilePrint page;
+  std::string messages;  ///< the molecule's lines on standard error
+  bool with_faults = false;
+  bool dataset_missing = false;
+};
+
+class BuildRecord {
+ public:
+  /// An empty record for molecules 1..count, made by the program of identity `program`.
+  BuildRecord(std::uint64_t program, int count);
+  /// The record in `text` (as `text()` gives it) for molecules 1..count; an empty one when it
+  /// was made by another program or is damaged in any way.
+  static BuildRecord from_text(std::string_view text, std::uint64_t program, int count);
+
+  /// The record of molecule i (1-based) when it was built from exactly `inputs`, else nullptr.
+  const MoleculeRecord* find(int molecule, std::uint64_t inputs) const;
+  /// Keeps the record of molecule i. Different molecules may be kept from different threads at
+  /// the same time.
+  void keep(int molecule, MoleculeRecord record);
+  /// The record as it is saved: compact, with a fingerprint of the whole that tells a file cut
+  /// short or damaged.
+  std::string text() const;
+
+ private:
+  std::uint64_t program_;
+  std::vector<MoleculeRecord> molecules_;  // molecule i at i - 1
+};
+
+/// The identity of the running program: its version and the program file (its place, size and
+/// time stamps), so that a record made by another build is never trusted. 0 when the program
+/// file cannot be looked at; a record is then neither read nor written.
+std::uint64_t program_identity();
+
+}  // namespace molsite

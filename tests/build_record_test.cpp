@@ -1,0 +1,74 @@
+// The saved record of a build: what is kept comes back, and a record that is damaged anywhere,
+// cut short, or made by another program is not trusted at all.
+#include "site/build_record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace molsite {
+namespace {
+
+constexpr std::uint64_t program = 0x1234;
+
+BuildRecord sample() {
+  BuildRecord record(program, 3);
+  record.keep(1, {.inputs = 11,
+                  .coordinates = FilePrint::of("3\n \n"),
+                  .page = FilePrint::of("<HTML>"),
+                  .messages = "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n",
+                  .with_faults = false,
+                  .dataset_missing = false});
+  record.keep(3, {.inputs = 33,
+                  .coordinates = FilePrint::of(""),
+                  .page = FilePrint::of("<HTML>\n"),
+                  .messages = {},
+                  .with_faults = true,
+                  .dataset_missing = true});
+  return record;
+}
+
+TEST(BuildRecord, WhatIsKeptComesBack) {
+  BuildRecord read = BuildRecord::from_text(sample().text(), program, 3);
+  const MoleculeRecord* first = read.find(1, 11);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->coordinates, FilePrint::of("3\n \n"));
+  EXPECT_EQ(first->page, FilePrint::of("<HTML>"));
+  EXPECT_EQ(first->messages, "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n");
+  EXPECT_FALSE(first->with_faults);
+  const MoleculeRecord* third = read.find(3, 33);
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(third->with_faults);
+  EXPECT_TRUE(third->dataset_missing);
+  EXPECT_EQ(read.text(), sample().text());
+
+  EXPECT_EQ(read.find(1, 12), nullptr);  // other inputs
+  EXPECT_EQ(read.find(2, 0), nullptr);   // never kept
+  EXPECT_EQ(read.find(3, 11), nullptr);
+  // A list grown shorter keeps the molecules it still has.
+  EXPECT_NE(BuildRecord::from_text(sample().text(), program, 1).find(1, 11), nullptr);
+  EXPECT_EQ(BuildRecord::from_text(sample().text(), program, 2).find(3, 33), nullptr);
+}
+
+TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
+  const std::string text = sample().text();
+  auto trusted = [](const std::string& saved) {
+    return BuildRecord::from_text(saved, program, 3).find(1, 11) != nullptr;
+  };
+  ASSERT_TRUE(trusted(text));
+  EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
+  EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
+  EXPECT_FALSE(trusted(""));
+  EXPECT_FALSE(trusted("molsite build record 1\n"));
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string damaged = text;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+    EXPECT_FALSE(trusted(damaged));
+    EXPECT_FALSE(trusted(text.substr(0, at)));
+  }
+  EXPECT_FALSE(trusted(text + "x"));
+}
+
+}  // namespace
+}  // namespace molsite

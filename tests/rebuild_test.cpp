@@ -60,13 +60,13 @@ Inputs sample_inputs() {
   return inputs;
 }
 
-// Every file of the site (relative path -> content), the index page's date line left out.
+// Every file of the site (relative path -> content), the index pages' date lines left out.
 std::map<std::string, std::string> site_files(const TempSite& site) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(site.html())) {
     if (!entry.is_regular_file()) continue;
     std::string content = read_file(entry.path());
-    if (entry.path().filename() == "list.html")
+    if (entry.path().parent_path() == site.html())  // an index page
       content = std::regex_replace(content, std::regex(" Date:[^\n]*"), " Date:");
     files[fs::relative(entry.path(), site.html()).string()] = content;
   }

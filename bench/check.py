@@ -225,8 +225,8 @@ def report(path):
             rows.append((lst, regime, side, int(round_), float(seconds), int(rss)))
     lists = list(dict.fromkeys(r[0] for r in rows))
 
-    def times(lst, regime, side):
-        return {r[3]: r[4] for r in rows if r[:3] == (lst, regime, side)}
+    def times(lst, regime, side):  # round 0 holds an untimed run's peak memory
+        return {r[3]: r[4] for r in rows if r[:3] == (lst, regime, side) and r[3] > 0}
 
     def rss(lst, side):
         values = [r[5] for r in rows if r[0] == lst and r[2] == side]
@@ -266,7 +266,7 @@ def report(path):
                       f"{ratio(after, before):.2f}")
     print("prog/cp and obabel/prog: medians of the ratios of runs taken in the same round; "
           "goal: the most prog/cp may be; obabel/prog should be at least 4; peak memory: "
-          "most in any run, below 50 MB.")
+          "most in the untimed first build and rebuild, below 50 MB.")
     return 0
 
 

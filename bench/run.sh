@@ -19,8 +19,9 @@
 #
 # Every timed command starts after `sync`, so that the write-back of the previous run is not
 # charged to it, and with its inputs in the page cache: before the timed rounds each command runs
-# once untimed. Commands run under /usr/bin/time -v (for the peak memory); the wall time is taken
-# around it with `date`, the same way for every command.
+# once untimed. The wall time is taken with bash's own clock around the command started from a
+# subshell, the same way for every command; the peak memory is measured with /usr/bin/time -v in
+# untimed runs (a first build, and a rebuild with nothing changed).
 #
 #   BENCH_MOLSITE         the program to measure (default: the release build of this checkout,
 #                         built into build-release/)
@@ -33,6 +34,7 @@
 #   BENCH_KEEP            set to keep the temporary folder: each list's work folder and its site
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -n "${EPOCHREALTIME:-}" ] || { echo "bench/run.sh needs bash 5 or later (EPOCHREALTIME)"; exit 2; }
 root="$(pwd)"
 seed="${BENCH_SEED:-1}"
 repeat="${BENCH_REPEAT:-7}"
@@ -71,21 +73,37 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 facts=()
 
-# timed CWD REPORT COMMAND...: runs COMMAND in CWD after a sync, under /usr/bin/time -v (report in
-# REPORT, output in REPORT.out); sets `seconds`, `rss_kb` and `status`.
+# timed CWD REPORT COMMAND...: runs COMMAND in CWD after a sync (output in REPORT.out); sets
+# `seconds` and `status`. The wall time is taken around the command alone, started from a
+# subshell (about 5 ms here, mostly starting a process at all): wrapping it in /usr/bin/time and
+# reading the clock with `date` added about 18 ms to every run, the same for every command, which
+# weighed on the ratios of the short ones.
 timed() {
   local cwd="$1" report="$2" start end
   shift 2
   sync
   status=0
-  start="$(date +%s%N)"
+  # Microseconds from bash's own clock, read without starting a process (the decimal separator
+  # is the locale's).
+  start="${EPOCHREALTIME/[^0-9]/}"
+  (cd "$cwd" && exec "$@" </dev/null >"$report.out" 2>&1) || status=$?
+  end="${EPOCHREALTIME/[^0-9]/}"
+  seconds="$(awk -v us="$((end - start))" 'BEGIN { printf "%.4f", us / 1e6 }')"
+}
+# measured CWD REPORT COMMAND...: runs COMMAND in CWD untimed, under /usr/bin/time -v (report in
+# REPORT, output in REPORT.out); sets `rss_kb`, its peak memory, and `status`.
+measured() {
+  local cwd="$1" report="$2"
+  shift 2
+  status=0
   (cd "$cwd" && /usr/bin/time -v -o "$report" "$@" </dev/null >"$report.out" 2>&1) || status=$?
-  end="$(date +%s%N)"
-  seconds="$(awk -v ns="$((end - start))" 'BEGIN { printf "%.4f", ns / 1e9 }')"
   rss_kb="$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$report")"
 }
-record() {  # record LIST REGIME SIDE ROUND
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$seconds" "${rss_kb:-0}" >>"$times"
+record() {  # record LIST REGIME SIDE ROUND: the time of a timed round
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$seconds" 0 >>"$times"
+}
+record_memory() {  # record_memory LIST REGIME SIDE: the peak memory of a measured run
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" 0 0 "${rss_kb:-0}" >>"$times"
 }
 expect_success() {  # expect_success WHAT
   if [ "$status" -ne 0 ]; then
@@ -123,16 +141,19 @@ bench_list() {
     "$(megabytes "$work/data_sets")" "$(find "$work/data_sets" -type f | wc -l)" \
     "$(megabytes "$work/gzmat")" "$(($(date +%s) - start_generation))"
 
-  # Untimed runs of every command: the page cache is warm for all, and the outputs are checked.
+  # Untimed runs of every command: the page cache is warm for all, the outputs are checked, and
+  # the peak memory of a first build is measured.
   if [ -n "$before" ]; then
     rm -rf "$site"
-    timed "$work" "$tmp/report" "$before" list data_sets
+    measured "$work" "$tmp/report" "$before" list data_sets
     expect_success "$name: the program before"
+    record_memory "$name" first before
     mv "$site" "$dir/site-before"
   fi
   rm -rf "$site"
-  timed "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
+  record_memory "$name" first after
   check site "$site" "$work" list || fail "$name: the site is incomplete or its coordinates are wrong"
   printf '  written: %s in %d files\n' "$(megabytes "$site")" "$(find "$site" -type f | wc -l)"
   if [ -n "$before" ]; then
@@ -142,7 +163,7 @@ bench_list() {
   rm -rf "$copy"
   cp -r "$site" "$copy"
   rm -rf "$converted" && mkdir "$converted"
-  timed "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
+  measured "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
   expect_success "$name: obabel"
   check obabel "$converted" "$work" || fail "$name: Open Babel did not read the same molecules"
 
@@ -201,8 +222,9 @@ bench_list() {
   # molecule's page and coordinate file and the index page.
   facts+=("$name:")
   check snapshot "$site" "$tmp/snapshot.json"
-  timed "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
+  record_memory "$name" rebuild after
   facts+=("$(check touched "$site" "$tmp/snapshot.json")")
   local changed stem
   changed="$(cd "$work/changed" && ls)"
@@ -211,7 +233,7 @@ bench_list() {
   mv "$work/data_sets/$changed.kvi" "$dir/original.kvi"
   cp "$work/changed/$changed.kvi" "$work/data_sets/$changed.kvi"
   check snapshot "$site" "$tmp/snapshot.json"
-  timed "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
   facts+=("$(check touched "$site" "$tmp/snapshot.json" list.html "data_molecules/${changed}_jmol.html" \
     "data_molecules/$stem.xyz")")
@@ -219,7 +241,7 @@ bench_list() {
   mkdir -p "$dir/fresh/work"
   cp "$work"/*.txt "$dir/fresh/work/"
   ln -s "$work/data_sets" "$dir/fresh/work/data_sets"
-  timed "$dir/fresh/work" "$tmp/report" "$molsite" list data_sets
+  measured "$dir/fresh/work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
   local same_site
   same_site="$(check same "$dir/fresh/HTML Files" "$site")" ||

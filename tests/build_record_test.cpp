@@ -11,17 +11,29 @@ namespace {
 
 constexpr std::uint64_t program = 0x1234;
 
+// A stamp with every field set, negative times included (before 1970).
+constexpr FileStamp page_stamp{.device = 2049,
+                               .inode = 1234567,
+                               .size = 6,
+                               .modified_seconds = 1'800'000'000,
+                               .modified_nanoseconds = 999'999'999,
+                               .changed_seconds = -5,
+                               .changed_nanoseconds = 1};
+constexpr FileStamp folder_stamp{.device = 2049, .inode = 2, .size = 4096, .modified_seconds = 7};
+
 BuildRecord sample() {
   BuildRecord record(program, 3);
+  record.set_folder(folder_stamp);
   record.keep(1, {.inputs = 11,
-                  .coordinates = FilePrint::of("3\n \n"),
-                  .page = FilePrint::of("<HTML>"),
+                  .coordinates = {FilePrint::of("3\n \n"), {}},
+                  .page = {FilePrint::of("<HTML>"), {}},
                   .messages = "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n",
                   .with_faults = false,
                   .dataset_missing = false});
+  record.stamp(1, {}, page_stamp);  // the coordinate file's stamp could not be taken
   record.keep(3, {.inputs = 33,
-                  .coordinates = FilePrint::of(""),
-                  .page = FilePrint::of("<HTML>\n"),
+                  .coordinates = {FilePrint::of(""), {}},
+                  .page = {FilePrint::of("<HTML>\n"), {}},
                   .messages = {},
                   .with_faults = true,
                   .dataset_missing = true});
@@ -32,8 +44,9 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
   BuildRecord read = BuildRecord::from_text(sample().text(), program, 3);
   const MoleculeRecord* first = read.find(1, 11);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->coordinates, FilePrint::of("3\n \n"));
-  EXPECT_EQ(first->page, FilePrint::of("<HTML>"));
+  EXPECT_EQ(first->coordinates, (RecordedFile{FilePrint::of("3\n \n"), {}}));
+  EXPECT_EQ(first->page, (RecordedFile{FilePrint::of("<HTML>"), page_stamp}));
+  EXPECT_EQ(read.folder(), folder_stamp);
   EXPECT_EQ(first->messages, "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n");
   EXPECT_FALSE(first->with_faults);
   const MoleculeRecord* third = read.find(3, 33);
@@ -59,7 +72,7 @@ TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
   EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
   EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
   EXPECT_FALSE(trusted(""));
-  EXPECT_FALSE(trusted("molsite build record 1\n"));
+  EXPECT_FALSE(trusted("molsite build record 2\n"));
   for (std::size_t at = 0; at < text.size(); ++at) {
     SCOPED_TRACE(at);
     std::string damaged = text;

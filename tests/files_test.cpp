@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/files.hpp"
@@ -89,6 +90,75 @@ TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   EXPECT_EQ(replacer.replace(file.string(), ""), Replacement::replaced);
   EXPECT_EQ(read_file(file), "");
   EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
+}
+
+TEST_P(FileReplacerTest, GivesTheStampOfTheFileItLeftInPlace) {
+  TempSite site;
+  fs::path file = site.work() / "page.html";
+  FileReplacer replacer(GetParam());
+  for (std::string_view content : {"one\n", "one\n", "two\n", "three\n"}) {  // new, unchanged, replaced twice
+    SCOPED_TRACE(content);
+    replacer.replace(file.string(), content);
+    const FileStamp stamp = replacer.last_stamp();
+    EXPECT_FALSE(stamp.empty());
+    EXPECT_EQ(stamp, stamp_of(file.string()));
+    EXPECT_EQ(stamp.size, content.size());
+  }
+}
+
+TEST(FileStamp, IsSettledOnlyWhenBothTimesPrecedeBothTimesOfTheLaterStamp) {
+  auto stamp = [](std::int64_t modified_s, std::int64_t modified_ns, std::int64_t changed_s,
+                  std::int64_t changed_ns) {
+    return FileStamp{.device = 1,
+                     .inode = 2,
+                     .size = 3,
+                     .modified_seconds = modified_s,
+                     .modified_nanoseconds = modified_ns,
+                     .changed_seconds = changed_s,
+                     .changed_nanoseconds = changed_ns};
+  };
+  const FileStamp folder = stamp(100, 500, 100, 500);
+  struct Case {
+    const char* what;
+    FileStamp file;
+    FileStamp later;
+    bool settled;
+  } cases[] = {
+      {"both times earlier", stamp(99, 900, 100, 499), folder, true},
+      {"changed in the same tick as the folder", stamp(99, 0, 100, 500), folder, false},
+      {"modified in the same tick as the folder", stamp(100, 500, 99, 0), folder, false},
+      {"changed after the folder (a file touched later)", stamp(99, 0, 101, 0), folder, false},
+      {"a coarse clock: the same second", stamp(100, 0, 100, 0), stamp(100, 0, 100, 0), false},
+      {"the folder's time put back before the file's", stamp(99, 0, 99, 0), stamp(50, 0, 100, 500), false},
+      {"no stamp of the file", FileStamp{}, folder, false},
+      {"no stamp of the folder", stamp(1, 0, 1, 0), FileStamp{}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.file.settled_before(c.later), c.settled) << c.what;
+}
+
+TEST(FileStamp, TellsAFileFromAnotherAndFromOtherKindsOfEntry) {
+  TempSite site;
+  site.write("a.txt", "same\n");
+  site.write("b.txt", "same\n");
+  fs::create_symlink(site.work() / "a.txt", site.work() / "link.txt");
+  const FileStamp a = stamp_of((site.work() / "a.txt").string());
+  EXPECT_FALSE(a.empty());
+  EXPECT_NE(a, stamp_of((site.work() / "b.txt").string()));
+  EXPECT_FALSE(stamp_of(site.work().string()).empty());                // a folder
+  EXPECT_TRUE(stamp_of((site.work() / "link.txt").string()).empty());  // a link is not followed
+  EXPECT_TRUE(stamp_of((site.work() / "absent").string()).empty());
+
+  // Its modification time put back, a file edited still shows the change (a clock tick later:
+  // within one tick only a stamp settled before a later one tells, which the test above shows).
+  const fs::file_time_type time = fs::last_write_time(site.work() / "a.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  site.write("a.txt", "SAME\n");
+  fs::last_write_time(site.work() / "a.txt", time);
+  const FileStamp edited = stamp_of((site.work() / "a.txt").string());
+  EXPECT_EQ(edited.modified_nanoseconds, a.modified_nanoseconds);
+  EXPECT_EQ(edited.inode, a.inode);
+  EXPECT_NE(edited, a);
 }
 
 TEST_P(FileReplacerTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {

@@ -142,41 +142,70 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
          content[content.find("Water 5")] = 'w';
          s.write("../HTML Files/data_molecules/W5_jmol.html", content);
        }},
+      {"a page edited to the same length, its modification time put back",
+       {},
+       [](const TempSite& s) {
+         fs::path page = s.pages() / "W6_jmol.html";
+         const fs::file_time_type time = written(page);
+         std::string content = read_file(page);
+         content[content.find("Water 6")] = 'w';
+         s.write("../HTML Files/data_molecules/W6_jmol.html", content);
+         fs::last_write_time(page, time);
+       }},
+      {"a coordinate file replaced by a copy of itself",
+       {},
+       [](const TempSite& s) {
+         fs::path file = s.pages() / "W11.xyz";
+         fs::copy_file(file, s.work() / "copy.xyz");
+         fs::rename(s.work() / "copy.xyz", file);
+       }},
       {"a coordinate file removed", {}, [](const TempSite& s) { fs::remove(s.pages() / "W10.xyz"); }},
       {"the site removed", {}, [](const TempSite& s) { fs::remove_all(s.html()); }},
       {"the record damaged", {}, [](const TempSite& s) { s.write(".list.molsite-cache", "molsite build"); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Inputs inputs = sample_inputs();
-    TempSite site;
-    inputs.write(site);
-    RunResult first = run_molsite(site.work(), inputs.args);
-    ASSERT_EQ(first.exit_status, 0) << first.err;
-
-    if (c.change_inputs) {
-      for (const auto& [path, content] : inputs.files)
-        fs::remove(site.work() / path);
-      c.change_inputs(inputs);
+  // Unsettled, the files of the first build may have been written in the same tick of the file
+  // system's clock as the folder's last change, so the rebuild reads them to compare. Settled,
+  // their stamps alone tell that they are unchanged: a change of the folder a few ticks later,
+  // recorded by a rebuild with nothing changed, puts every file's stamp before the folder's.
+  for (const Case& c : cases)
+    for (bool settled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (settled ? ", files settled" : ""));
+      Inputs inputs = sample_inputs();
+      TempSite site;
       inputs.write(site);
+      RunResult first = run_molsite(site.work(), inputs.args);
+      ASSERT_EQ(first.exit_status, 0) << first.err;
+      if (settled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        site.write("../HTML Files/data_molecules/passing.txt", "");
+        fs::remove(site.pages() / "passing.txt");
+        ASSERT_EQ(run_molsite(site.work(), inputs.args).exit_status, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a change below shows in the stamps
+      }
+
+      if (c.change_inputs) {
+        for (const auto& [path, content] : inputs.files)
+          fs::remove(site.work() / path);
+        c.change_inputs(inputs);
+        inputs.write(site);
+      }
+      if (c.change_site) c.change_site(site);
+      RunResult rebuilt = run_molsite(site.work(), inputs.args);
+
+      TempSite fresh;
+      inputs.write(fresh);
+      RunResult built = run_molsite(fresh.work(), inputs.args);
+      ASSERT_EQ(built.exit_status, 0) << built.err;
+
+      EXPECT_EQ(rebuilt.exit_status, 0);
+      EXPECT_EQ(without_unchanged_count(rebuilt.err), built.err);
+      std::map<std::string, std::string> got = site_files(site);
+      if (!fs::exists(fresh.html() / "list.html")) got.erase("list.html");  // the old list's index stays
+      std::map<std::string, std::string> want = site_files(fresh);
+      EXPECT_EQ(got.size(), want.size());
+      for (const auto& [name, content] : want)
+        EXPECT_TRUE(got[name] == content) << name << " differs from a first build's";
     }
-    if (c.change_site) c.change_site(site);
-    RunResult rebuilt = run_molsite(site.work(), inputs.args);
-
-    TempSite fresh;
-    inputs.write(fresh);
-    RunResult built = run_molsite(fresh.work(), inputs.args);
-    ASSERT_EQ(built.exit_status, 0) << built.err;
-
-    EXPECT_EQ(rebuilt.exit_status, 0);
-    EXPECT_EQ(without_unchanged_count(rebuilt.err), built.err);
-    std::map<std::string, std::string> got = site_files(site);
-    if (!fs::exists(fresh.html() / "list.html")) got.erase("list.html");  // the old list's index stays
-    std::map<std::string, std::string> want = site_files(fresh);
-    EXPECT_EQ(got.size(), want.size());
-    for (const auto& [name, content] : want)
-      EXPECT_TRUE(got[name] == content) << name << " differs from a first build's";
-  }
 }
 
 TEST(Rebuild, TheRecordIsKeptOnlyByACompleteRunAndOnlyChangesWithTheSite) {

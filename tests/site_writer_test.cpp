@@ -19,7 +19,9 @@ using testing::TempSite;
 Step step(std::string messages, const fs::path& file, std::string content) {
   Step s;
   s.messages = std::move(messages);
-  s.files.push_back({.path = file.string(), .content = std::move(content), .prepared = {}});
+  OutputFile& out = s.files.emplace_back();
+  out.path = file.string();
+  out.content = std::move(content);
   return s;
 }
 

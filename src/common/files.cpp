@@ -98,8 +98,41 @@ Input read_regular_file(const std::string& path, std::string& content) {
   return {InputStatus::read, 0};
 }
 
-bool read_file_of_size(const std::string& path, std::size_t size, std::string& content) {
+FileStamp FileStamp::of(const struct stat& status) {
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return {};
+  return {.device = static_cast<std::uint64_t>(status.st_dev),
+          .inode = static_cast<std::uint64_t>(status.st_ino),
+          .size = static_cast<std::uint64_t>(status.st_size),
+          .modified_seconds = status.st_mtim.tv_sec,
+          .modified_nanoseconds = status.st_mtim.tv_nsec,
+          .changed_seconds = status.st_ctim.tv_sec,
+          .changed_nanoseconds = status.st_ctim.tv_nsec};
+}
+
+bool FileStamp::settled_before(const FileStamp& later) const {
+  if (empty() || later.empty()) return false;
+  auto before = [](std::int64_t seconds, std::int64_t nanoseconds, std::int64_t later_seconds,
+                   std::int64_t later_nanoseconds) {
+    return seconds < later_seconds || (seconds == later_seconds && nanoseconds < later_nanoseconds);
+  };
+  for (auto [seconds, nanoseconds] :
+       {std::pair{modified_seconds, modified_nanoseconds}, std::pair{changed_seconds, changed_nanoseconds}}) {
+    if (!before(seconds, nanoseconds, later.modified_seconds, later.modified_nanoseconds) ||
+        !before(seconds, nanoseconds, later.changed_seconds, later.changed_nanoseconds))
+      return false;
+  }
+  return true;
+}
+
+FileStamp stamp_of(const std::string& path) {
+  struct stat status {};
+  if (path.find('\0') != std::string::npos || ::lstat(path.c_str(), &status) != 0) return {};
+  return FileStamp::of(status);
+}
+
+bool read_file_of_size(const std::string& path, std::size_t size, std::string& content, FileStamp& stamp) {
   content.clear();
+  stamp = {};
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   Descriptor file(fd);
@@ -107,7 +140,10 @@ bool read_file_of_size(const std::string& path, std::size_t size, std::string& c
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
       static_cast<std::size_t>(status.st_size) != size)
     return false;
-  return read_all(fd, content, size) == 0 && content.size() == size;
+  if (read_all(fd, content, size) != 0 || content.size() != size) return false;
+  // Taken before the content was read: a change made meanwhile shows in the next look.
+  stamp = FileStamp::of(status);
+  return true;
 }
 
 std::string input_failure_reason(const Input& input) {
@@ -137,8 +173,11 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   Descriptor file(fd);
-  if (read_all(fd, existing_, content.size()) != 0) return false;
-  return existing_ == content;
+  struct stat compared {};
+  if (::fstat(fd, &compared) != 0 || read_all(fd, existing_, content.size()) != 0) return false;
+  if (existing_ != content) return false;
+  last_stamp_ = FileStamp::of(compared);
+  return true;
 }
 
 UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content) {
@@ -168,13 +207,19 @@ void UnnamedFile::reset() {
 
 FileReplacer::Linked FileReplacer::link(const UnnamedFile& file, const std::string& path) {
   const int fd = file.descriptor();
-  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return Linked::yes;
+  // Naming the file changes its status time: its stamp is taken once it has its name.
+  auto named = [this, fd] {
+    struct stat status {};
+    last_stamp_ = ::fstat(fd, &status) == 0 ? FileStamp::of(status) : FileStamp{};
+    return Linked::yes;
+  };
+  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return named();
   if (link_by_descriptor_ && (errno == EPERM || errno == ENOENT || errno == EINVAL))
     link_by_descriptor_ = false;  // linking a descriptor needs a privilege; the /proc name does not
   if (errno == EEXIST) return Linked::name_taken;
   if (!link_by_descriptor_) {
     std::string name = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return Linked::yes;
+    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return named();
     if (errno == EEXIST) return Linked::name_taken;
     if (errno == ENOENT) {  // no /proc here
       unnamed_files_work_ = false;
@@ -200,6 +245,7 @@ Replacement FileReplacer::replace(const std::string& path, std::string_view cont
   // A new file appears complete under its name in one step, and nothing is left behind even
   // when the process is killed on the way. While the files met are new (a first build), that is
   // tried straight away; once one is found in place, each is first compared with what is there.
+  last_stamp_ = {};
   if (!prepared.empty() && unnamed_files_work_) {
     Linked linked = link(prepared, path);
     prepared.reset();
@@ -233,13 +279,21 @@ Replacement FileReplacer::replace(const std::string& path, std::string_view cont
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw FileError("create", path, errno);
   }
   Descriptor file(fd);
+  struct stat written {};
   int error = write_all(fd, content);
+  if (error == 0 && ::fstat(fd, &written) != 0) error = errno;
   if (error == 0) error = file.close();
   if (error == 0 && ::rename(temporary_.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary_.c_str());
     throw FileError("write", path, error);
   }
+  // The rename changed the file's status time; the stamp is that of the file now under the name,
+  // when it is still the one written.
+  FileStamp renamed = stamp_of(path);
+  if (renamed.device == static_cast<std::uint64_t>(written.st_dev) &&
+      renamed.inode == static_cast<std::uint64_t>(written.st_ino))
+    last_stamp_ = renamed;
   return Replacement::replaced;
 }
 

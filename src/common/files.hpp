@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,9 +43,42 @@ struct Input {
 /// that is not a regular file after opening is refused before a byte is read.
 Input read_regular_file(const std::string& path, std::string& content);
 
+/// What the file system tells of a file without reading it: which file it is (device and inode),
+/// its size, and when its content (modified) and its status (changed) last changed. The time of
+/// the last change cannot be set by any user: whatever is done to a file, its name or its content
+/// moves it to the present. Two equal stamps thus mean that the file was not touched in between,
+/// unless it was touched within the same tick of the file system's clock (see
+/// `settled_before`). An empty stamp (all zero) is equal to no file's.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_nanoseconds = 0;
+
+  /// The stamp of a regular file's or a folder's status; empty for anything else.
+  static FileStamp of(const struct stat& status);
+  bool empty() const { return inode == 0; }
+  bool operator==(const FileStamp&) const = default;
+
+  /// Whether both times of this stamp lie before both times of `later` (a stamp taken of the
+  /// file's folder once everything was in place). A change made to the file afterwards gets a
+  /// time of at least the folder's, so it cannot leave this stamp as it is: equal stamps then
+  /// mean an untouched file even where the clock ticks coarsely (every two seconds on some file
+  /// systems), as long as nobody changed the file while the run was writing its folder.
+  bool settled_before(const FileStamp& later) const;
+};
+
+/// The stamp of the regular file or the folder at `path` (a symbolic link is not followed, unless
+/// the path ends in "/"); empty when there is neither or it cannot be looked at.
+FileStamp stamp_of(const std::string& path);
+
 /// Reads the file at `path` into `content` when it is a regular file of exactly `size` bytes,
-/// taken as it is (a symbolic link is not followed); false, with nothing read, otherwise.
-bool read_file_of_size(const std::string& path, std::size_t size, std::string& content);
+/// taken as it is (a symbolic link is not followed), and gives its stamp as it was read; false,
+/// with nothing read, otherwise.
+bool read_file_of_size(const std::string& path, std::size_t size, std::string& content, FileStamp& stamp);
 
 /// The reason of a status that is not `read`, in plain words ("not a regular file", or the
 /// system's text for the error).
@@ -104,6 +138,10 @@ class FileReplacer {
   /// when the name is free; it is used up either way.
   Replacement replace(const std::string& path, std::string_view content, UnnamedFile prepared = {});
 
+  /// The stamp of the file that the last replace() left in place, taken through the file written
+  /// or compared, right after it was named or compared; empty when none could be taken.
+  const FileStamp& last_stamp() const { return last_stamp_; }
+
   /// Whether the files met lately were new, so that preparing unnamed files for the next ones
   /// pays (rather than comparing them with what is in place).
   bool expects_new_files() const { return expect_new_files_ && unnamed_files_work_; }
@@ -124,6 +162,7 @@ class FileReplacer {
   bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
+  FileStamp last_stamp_;
 };
 
 }  // namespace molsite

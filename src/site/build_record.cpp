@@ -10,12 +10,27 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view heading = "molsite build record 1\n";
+constexpr std::string_view heading = "molsite build record 2\n";
 
 // Numbers are saved as 8 little-endian bytes.
 void put(std::string& text, std::uint64_t number) {
   for (int k = 0; k < 8; ++k)
     text.push_back(static_cast<char>(number >> (8 * k)));
+}
+
+void put(std::string& text, const FileStamp& stamp) {
+  put(text, stamp.device);
+  put(text, stamp.inode);
+  put(text, stamp.size);
+  for (std::int64_t time :
+       {stamp.modified_seconds, stamp.modified_nanoseconds, stamp.changed_seconds, stamp.changed_nanoseconds})
+    put(text, static_cast<std::uint64_t>(time));
+}
+
+void put(std::string& text, const RecordedFile& file) {
+  put(text, file.print.size);
+  put(text, file.print.fingerprint);
+  put(text, file.stamp);
 }
 
 // Takes the saved numbers and texts off the front of a record, failing for good at the first
@@ -34,6 +49,21 @@ class Cursor {
     return value;
   }
   std::string_view bytes(std::uint64_t length) { return take(length) ? taken_ : std::string_view{}; }
+  FileStamp stamp() {
+    FileStamp stamp{.device = number(), .inode = number(), .size = number()};
+    stamp.modified_seconds = static_cast<std::int64_t>(number());
+    stamp.modified_nanoseconds = static_cast<std::int64_t>(number());
+    stamp.changed_seconds = static_cast<std::int64_t>(number());
+    stamp.changed_nanoseconds = static_cast<std::int64_t>(number());
+    return stamp;
+  }
+  RecordedFile file() {
+    RecordedFile file;
+    file.print.size = number();
+    file.print.fingerprint = number();
+    file.stamp = stamp();
+    return file;
+  }
 
  private:
   bool take(std::uint64_t length) {
@@ -66,12 +96,13 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
   Cursor cursor(body.substr(heading.size()));
   if (cursor.number() != program) return record;
   BuildRecord read(program, count);
+  read.folder_ = cursor.stamp();
   while (cursor.ok() && !cursor.at_end()) {
     std::uint64_t molecule = cursor.number();
     MoleculeRecord entry;
     entry.inputs = cursor.number();
-    entry.coordinates = {cursor.number(), cursor.number()};
-    entry.page = {cursor.number(), cursor.number()};
+    entry.coordinates = cursor.file();
+    entry.page = cursor.file();
     std::uint64_t flags = cursor.number();
     entry.with_faults = (flags & 1) != 0;
     entry.dataset_missing = (flags & 2) != 0;
@@ -92,18 +123,24 @@ void BuildRecord::keep(int molecule, MoleculeRecord record) {
     molecules_[static_cast<std::size_t>(molecule - 1)] = std::move(record);
 }
 
+void BuildRecord::stamp(int molecule, const FileStamp& coordinates, const FileStamp& page) {
+  if (molecule < 1 || static_cast<std::size_t>(molecule) > molecules_.size()) return;
+  MoleculeRecord& entry = molecules_[static_cast<std::size_t>(molecule - 1)];
+  entry.coordinates.stamp = coordinates;
+  entry.page.stamp = page;
+}
+
 std::string BuildRecord::text() const {
   std::string text(heading);
   put(text, program_);
+  put(text, folder_);
   for (std::size_t k = 0; k < molecules_.size(); ++k) {
     const MoleculeRecord& entry = molecules_[k];
     if (entry.inputs == 0) continue;
     put(text, k + 1);
     put(text, entry.inputs);
-    put(text, entry.coordinates.size);
-    put(text, entry.coordinates.fingerprint);
-    put(text, entry.page.size);
-    put(text, entry.page.fingerprint);
+    put(text, entry.coordinates);
+    put(text, entry.page);
     put(text, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
     put(text, entry.messages.size());
     text += entry.messages;

@@ -1,8 +1,11 @@
 // The record of a site's last build, kept beside the control file: for every molecule, a
 // fingerprint of everything its viewer page and coordinate file were built from, the size and
-// fingerprint of each file as it was written, and the lines the molecule printed. A rebuild that
-// finds a molecule's inputs unchanged and its files still holding what was written takes the
-// molecule from the record instead of reading, converting and writing its geometry again.
+// fingerprint of each file as it was written with the file system's stamp of it, and the lines
+// the molecule printed. A rebuild that finds a molecule's inputs unchanged and its files still
+// holding what was written takes the molecule from the record instead of reading, converting and
+// writing its geometry again. Whether a file still holds what was written is told by its stamp
+// when the stamp was settled before the build ended (see FileStamp::settled_before), else by
+// reading it.
 //
 // The record is only ever a shortcut: a molecule whose record is missing, made by another build of
 // the program, or damaged, or whose files were changed, moved or removed since, is built as in a
@@ -14,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.hpp"
+
 namespace molsite {
 
 /// What a file held: its size and the fingerprint of its content.
@@ -24,11 +29,19 @@ struct FilePrint {
   bool operator==(const FilePrint&) const = default;
 };
 
+/// One of a molecule's files: what it held, and its stamp once it held it (empty when none
+/// could be taken: the file is then read to be compared).
+struct RecordedFile {
+  FilePrint print;
+  FileStamp stamp;
+  bool operator==(const RecordedFile&) const = default;
+};
+
 /// One molecule's files as its last build wrote them.
 struct MoleculeRecord {
   std::uint64_t inputs = 0;  ///< fingerprint of what the files were built from; 0: no record
-  FilePrint coordinates;
-  FilePrint page;
+  RecordedFile coordinates;
+  RecordedFile page;
   std::string messages;  ///< the molecule's lines on standard error
   bool with_faults = false;
   bool dataset_missing = false;
@@ -47,12 +60,20 @@ class BuildRecord {
   /// Keeps the record of molecule i. Different molecules may be kept from different threads at
   /// the same time.
   void keep(int molecule, MoleculeRecord record);
+  /// Sets the stamps of molecule i's files as they were put in place, to a record kept before.
+  void stamp(int molecule, const FileStamp& coordinates, const FileStamp& page);
+
+  /// The stamp of the folder of the molecules' files when the build ended (empty while unknown):
+  /// only file stamps settled before it tell an untouched file.
+  const FileStamp& folder() const { return folder_; }
+  void set_folder(const FileStamp& folder) { folder_ = folder; }
   /// The record as it is saved: compact, with a fingerprint of the whole that tells a file cut
   /// short or damaged.
   std::string text() const;
 
  private:
   std::uint64_t program_;
+  FileStamp folder_;
   std::vector<MoleculeRecord> molecules_;  // molecule i at i - 1
 };
 

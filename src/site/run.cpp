@@ -214,15 +214,28 @@ std::uint64_t recorded_inputs(const SitePages& pages, int i, const Input& notes,
   return molecule_inputs(pages, i, notes, notes_text, dataset, dataset_text);
 }
 
+// Whether the file still holds what the record says it held: told by its stamp when that is the
+// recorded one and was settled before the last build ended, else by reading the file. Sets the
+// file's stamp as it was found.
+bool holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
+           std::string& buffer) {
+  if (recorded.stamp.settled_before(last_folder) && stamp_of(file.path) == recorded.stamp) {
+    file.stamp = recorded.stamp;
+    return true;
+  }
+  return read_file_of_size(file.path, recorded.print.size, buffer, file.stamp) &&
+         FilePrint::of(buffer) == recorded.print;
+}
+
 // Whether both of the molecule's files still hold what the record says they held; marks them
 // as in place if so.
-bool files_in_place(const MoleculeRecord& record, Step& step, std::string& buffer) {
+bool files_in_place(const MoleculeRecord& record, const FileStamp& last_folder, Step& step,
+                    std::string& buffer) {
   OutputFile& coordinates = step.files[0];
   OutputFile& page = step.files[1];
-  auto holds = [&buffer](const OutputFile& file, const FilePrint& print) {
-    return read_file_of_size(file.path, print.size, buffer) && FilePrint::of(buffer) == print;
-  };
-  if (!holds(page, record.page) || !holds(coordinates, record.coordinates)) return false;
+  if (!holds(page, record.page, last_folder, buffer) ||
+      !holds(coordinates, record.coordinates, last_folder, buffer))
+    return false;
   coordinates.in_place = page.in_place = true;
   return true;
 }
@@ -233,12 +246,13 @@ bool files_in_place(const MoleculeRecord& record, Step& step, std::string& buffe
 bool take_from_record(const SitePages& pages, int i, std::uint64_t inputs, MoleculeWork& work, Step& step,
                       Tally& tally) {
   const MoleculeRecord* last = pages.last_build.find(i, inputs);
-  if (last == nullptr || !files_in_place(*last, step, work.file_text)) return false;
+  if (last == nullptr || !files_in_place(*last, pages.last_build.folder(), step, work.file_text))
+    return false;
   step.messages = last->messages;
   ++tally.molecules;
   tally.with_faults += last->with_faults ? 1 : 0;
   tally.datasets_not_read += last->dataset_missing ? 1 : 0;
-  pages.this_build.keep(i, *last);
+  pages.this_build.keep(i, *last);  // the stamps as found are set once the step is done
   return true;
 }
 
@@ -282,6 +296,7 @@ void report_geometry(const SitePages& pages, Tally& tally, std::ostream& message
 void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& step, Tally& tally) {
   const SiteList& site = pages.site;
   const Molecule& molecule = site.table.slot(i);
+  step.molecule = i;
   step.files.resize(2);
   OutputFile& coordinates = step.files[0];  // before the page that loads it
   OutputFile& page = step.files[1];
@@ -344,8 +359,8 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   ++tally.molecules;
   if (inputs != 0)
     pages.this_build.keep(i, {.inputs = inputs,
-                              .coordinates = FilePrint::of(coordinates.content),
-                              .page = FilePrint::of(page.content),
+                              .coordinates = {FilePrint::of(coordinates.content), {}},
+                              .page = {FilePrint::of(page.content), {}},
                               .messages = step.messages,
                               .with_faults = tally.with_faults > 0,
                               .dataset_missing = tally.datasets_not_read > 0});
@@ -445,7 +460,11 @@ void build_site(const StartedSite& started, bool quiet, Console& console) {
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
   // threads start after the watch, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
-  SiteWriter writer(console.err);
+  // The stamps of a molecule's files go into this build's record once the files are in place.
+  SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
+    if (step.molecule > 0 && step.files.size() == 2)
+      this_build.stamp(step.molecule, step.files[0].stamp, step.files[1].stamp);
+  });
   MoleculeBuilders builders(count, builder_threads(), molecules_ahead, writer,
                             [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
                               write_molecule(pages, work, i, step, tally);
@@ -454,7 +473,7 @@ void build_site(const StartedSite& started, bool quiet, Console& console) {
 
   const std::string index_path = std::string(site_folder) + site.list_name + ".html";
   Step index_step;
-  index_step.files.push_back({.path = index_path, .content = {}, .prepared = {}});
+  index_step.files.emplace_back().path = index_path;
   StringOutput index(index_step.files[0].content);
   write_index_opening(index, current_date_text());
   write_index_head(index, site.index_head_lines);
@@ -492,6 +511,9 @@ void build_site(const StartedSite& started, bool quiet, Console& console) {
     stop_if_interrupted(count);
     writer.submit(std::move(index_step));
     writer.finish();
+    // Every molecule's files were in place by now: a file whose stamp is older than the folder's
+    // was not touched since, unless it changes stamp.
+    this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
   } catch (const FileError& failure) {
     console.err << "molsite: " << failure.what() << '\n';

@@ -8,8 +8,12 @@ namespace molsite {
 // that waits in one go: a long list then costs a few wake-ups per batch of molecules, not several
 // per molecule.
 
-SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length)
-    : messages_(messages), queue_length_(queue_length < 1 ? 1 : queue_length), thread_([this] { work(); }) {}
+SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length,
+                       std::function<void(const Step&)> placed)
+    : messages_(messages),
+      queue_length_(queue_length < 1 ? 1 : queue_length),
+      placed_(std::move(placed)),
+      thread_([this] { work(); }) {}
 
 SiteWriter::~SiteWriter() {
   {
@@ -101,15 +105,18 @@ void SiteWriter::work() {
             messages_.flush();
           }
           for (OutputFile& file : step.files) {
-            if (file.in_place)
+            if (file.in_place) {
               ++unchanged;
-            else if (replacer_.replace(file.path, file.content, std::move(file.prepared)) ==
-                     Replacement::replaced)
+              continue;
+            }
+            if (replacer_.replace(file.path, file.content, std::move(file.prepared)) == Replacement::replaced)
               ++replaced;
             else
               ++unchanged;
+            file.stamp = replacer_.last_stamp();
           }
           new_files_expected_.store(replacer_.expects_new_files(), std::memory_order_relaxed);
+          if (placed_) placed_(step);
         } catch (...) {
           failure = std::current_exception();  // nothing after it is printed or written
         }
@@ -119,7 +126,9 @@ void SiteWriter::work() {
         file.content.clear();
         file.prepared.reset();  // a step dropped after a failure leaves no file behind
         file.in_place = false;
+        file.stamp = {};
       }
+      step.molecule = 0;
     }
 
     lock.lock();

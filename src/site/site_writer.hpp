@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -25,10 +26,12 @@ struct OutputFile {
   std::string content;
   UnnamedFile prepared;   ///< the content already written to an unnamed file, or empty
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
+  FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
 };
 
 /// The files of one step of the run and what the run says about that step on standard error.
 struct Step {
+  int molecule = 0;               ///< the molecule whose files these are; 0 for the index page
   std::string messages;           ///< printed before the files are put in place
   std::vector<OutputFile> files;  ///< put in place in this order
 };
@@ -38,7 +41,12 @@ class SiteWriter {
   /// `messages` receives each step's messages (standard error). At most `queue_length` steps
   /// wait at a time (and as many are being written), so memory stays bounded however long the
   /// list is.
-  explicit SiteWriter(std::ostream& messages, std::size_t queue_length = 8);
+  /// `placed`, when given, is called on the writer thread with each step whose files are all in
+  /// place (with their stamps).
+  static constexpr std::size_t default_queue_length = 8;
+
+  explicit SiteWriter(std::ostream& messages, std::size_t queue_length = default_queue_length,
+                      std::function<void(const Step&)> placed = {});
   /// Discards what has not been done yet and stops the thread (a run that ends by an error).
   ~SiteWriter();
   SiteWriter(const SiteWriter&) = delete;
@@ -68,6 +76,7 @@ class SiteWriter {
 
   std::ostream& messages_;
   const std::size_t queue_length_;
+  const std::function<void(const Step&)> placed_;
   FileReplacer replacer_;  // used by the writer thread only
 
   mutable std::mutex mutex_;

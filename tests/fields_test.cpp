@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace molsite {
@@ -17,8 +18,25 @@ TEST(Fields, IntegersAreRightAlignedOrAsterisks) {
     int width;
     const char* expected;
   } cases[] = {
-      {1, 5, "    1"},      {12345, 5, "12345"}, {123456, 5, "*****"}, {-1234, 5, "-1234"},
-      {-12345, 5, "*****"}, {0, 1, "0"},         {1000, 6, "  1000"},  {7, 0, ""},
+      {1, 5, "    1"},
+      {12345, 5, "12345"},
+      {123456, 5, "*****"},
+      {-1234, 5, "-1234"},
+      {-12345, 5, "*****"},
+      {0, 1, "0"},
+      {1000, 6, "  1000"},
+      {7, 0, ""},
+      {9, 1, "9"},  // digit counts at the powers of ten and of two
+      {10, 1, "*"},
+      {99999999, 9, " 99999999"},
+      {100000000, 9, "100000000"},
+      {4294967295, 10, "4294967295"},
+      {4294967296, 11, " 4294967296"},
+      {999999999999999999, 19, " 999999999999999999"},
+      {1000000000000000000, 19, "1000000000000000000"},
+      {std::numeric_limits<long long>::max(), 20, " 9223372036854775807"},
+      {std::numeric_limits<long long>::min(), 20, "-9223372036854775808"},
+      {std::numeric_limits<long long>::min(), 19, "*******************"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -87,6 +105,31 @@ TEST(Fields, FixedPointDigitsAgreeWithToCharsEverywhere) {
   EXPECT_EQ(to_string(fixed_field(-0.0, 8, 3)), "  -0.000");
   EXPECT_EQ(to_string(fixed_field(0.125, 6, 2)), "  0.12");  // a true tie goes to the even digit
   EXPECT_EQ(to_string(fixed_field(0.375, 6, 2)), "  0.38");
+}
+
+// A writer's buffered text reaches the stream in order, across the end of its buffer, and
+// equals what streaming the same fields gives.
+TEST(Fields, AFieldWriterWritesWhatStreamingWrites) {
+  std::ostringstream buffered;
+  std::ostringstream streamed;
+  const std::string long_text(5000, 'x');  // longer than the writer's buffer
+  {
+    FieldWriter writer(buffered);
+    for (int k = 0; k < 700; ++k) {
+      writer << int_field(k, 6) << ' ' << fixed_field(k / 7.0, 13, 8) << "  *" << '\n';
+      streamed << int_field(k, 6) << ' ' << fixed_field(k / 7.0, 13, 8) << "  *" << '\n';
+      if (k == 350) {
+        writer << long_text;
+        streamed << long_text;
+      }
+    }
+    writer.flush();
+    buffered << "after a flush\n";
+    streamed << "after a flush\n";
+    writer << int_field(-5, 0) << fixed_field(1.0, -1, 2) << "end\n";  // empty fields write nothing
+    streamed << "end\n";
+  }  // the rest reaches the stream when the writer goes
+  EXPECT_EQ(buffered.str(), streamed.str());
 }
 
 TEST(Fields, NonFiniteValuesAreAsterisks) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -37,9 +39,8 @@ constexpr std::array<char, 200> digit_pairs = [] {
 template <class Unsigned>
 Unsigned write_low_digits_of(char* end, Unsigned n, int count) {
   for (; count >= 2; count -= 2, n /= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
-    *--end = digit_pairs[pair + 1];
-    *--end = digit_pairs[pair];
+    end -= 2;
+    std::memcpy(end, &digit_pairs[2 * static_cast<std::size_t>(n % 100)], 2);
   }
   if (count == 1) {
     *--end = static_cast<char>('0' + n % 10);
@@ -55,30 +56,41 @@ unsigned long long write_low_digits(char* end, unsigned long long n, int count) 
   return write_low_digits_of(end, n, count);
 }
 
+// The powers of ten that fit 64 bits, 10^0 to 10^19.
+constexpr std::array<unsigned long long, 20> powers_of_ten = [] {
+  std::array<unsigned long long, 20> powers{};
+  unsigned long long power = 1;
+  for (unsigned long long& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The number of decimal digits of n (1 for 0). From the number of bits (1233 / 4096 is just
+// above log10 2) the estimate is the count or one less, which one comparison tells; n | 1 makes 0
+// count as 1, and changes no other count, as no power of ten above 1 is odd.
 int digit_count(unsigned long long n) {
-  static constexpr unsigned long long tens[] = {10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL,
-                                                10000000000000000ULL,
-                                                100000000000000000ULL,
-                                                1000000000000000000ULL,
-                                                10000000000000000000ULL};
-  int count = 1;
-  while (count <= 19 && n >= tens[count - 1])
-    ++count;
-  return count;
+  n |= 1;
+  const int estimate = static_cast<int>((std::bit_width(n) * 1233u) >> 12);
+  return estimate + (n >= powers_of_ten[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+// Blanks from `from` up to `to`, as stores of 8, 4, 2 and 1 blanks: the few blanks before a
+// number cost a few stores rather than a call.
+void write_blanks_between(char* from, char* to) {
+  std::size_t count = static_cast<std::size_t>(to - from);
+  for (; count >= 8; count -= 8, from += 8)
+    std::memcpy(from, "        ", 8);
+  if (count & 4) {
+    std::memcpy(from, "    ", 4);
+    from += 4;
+  }
+  if (count & 2) {
+    std::memcpy(from, "  ", 2);
+    from += 2;
+  }
+  if (count & 1) *from = ' ';
 }
 
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
@@ -89,7 +101,7 @@ bool write_digits_from_the_right(char* field, char* end, unsigned long long n, b
   write_low_digits(end, n, digits);
   char* at = end - digits;
   if (negative) *--at = '-';
-  std::fill(field, at, ' ');
+  write_blanks_between(field, at);
   return true;
 }
 
@@ -104,8 +116,8 @@ void write_int(char* field, int width, long long value) {
 // Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
 // scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
 // (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
-// half-integer both round to the same whole number. False, having written nothing that counts,
-// when the value is too large or too close to a tie (std::to_chars then decides) or does not fit.
+// half-integer both round to the same whole number. False, having written nothing, when the value
+// is too large or too close to a tie (std::to_chars then decides) or does not fit.
 bool write_fixed_fast(char* field, int width, double value, int decimals) {
   static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (decimals > 9) return false;
@@ -117,15 +129,22 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   if (fraction > 0.5) ++n;
 
+  // The digits of n with at least one before the point, the point, and the sign: printf writes
+  // "-0.00" for -0.001 too, the sign is that of the value.
+  const int digits = std::max(digit_count(n), decimals + 1);
+  const bool negative = std::signbit(value);
+  if (digits + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0) > width) return false;
   char* at = field + width;  // the decimals go in from the right
   if (decimals > 0) {
-    if (width < decimals + 2) return false;  // the decimals, the point and a digit before it
     n = write_low_digits(at, n, decimals);
     at -= decimals;
     *--at = '.';
   }
-  // printf writes "-0.00" for -0.001 too: the sign is that of the value.
-  return write_digits_from_the_right(field, at, n, std::signbit(value));
+  write_low_digits(at, n, digits - decimals);
+  at -= digits - decimals;
+  if (negative) *--at = '-';
+  write_blanks_between(field, at);
+  return true;
 }
 
 // std::to_chars with a precision gives exactly the digits of printf's "%.*f" (the binary value
@@ -193,6 +212,39 @@ std::ostream& operator<<(std::ostream& out, FixedField field) {
   return stream_field(out, field.width, [&field](char* text, int width) {
     write_fixed(text, width, field.value, field.decimals);
   });
+}
+
+FieldWriter& FieldWriter::operator<<(IntField field) {
+  if (field.width < 1) return *this;
+  const int width = bounded_width(field.width);
+  write_int(room(static_cast<std::size_t>(width)), width, field.value);
+  size_ += static_cast<std::size_t>(width);
+  return *this;
+}
+
+FieldWriter& FieldWriter::operator<<(FixedField field) {
+  if (field.width < 1) return *this;
+  const int width = bounded_width(field.width);
+  write_fixed(room(static_cast<std::size_t>(width)), width, field.value, field.decimals);
+  size_ += static_cast<std::size_t>(width);
+  return *this;
+}
+
+FieldWriter& FieldWriter::operator<<(std::string_view text) {
+  if (text.size() > capacity) {
+    flush();
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return *this;
+  }
+  std::memcpy(room(text.size()), text.data(), text.size());
+  size_ += text.size();
+  return *this;
+}
+
+void FieldWriter::flush() {
+  if (size_ == 0) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(size_));
+  size_ = 0;
 }
 
 std::string to_string(IntField field) {

@@ -5,9 +5,12 @@
 // its field with w asterisks.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace molsite {
 
@@ -42,6 +45,41 @@ std::ostream& operator<<(std::ostream& out, FixedField field);
 /// The field's text as a string (for tests and messages; writers stream the field directly).
 std::string to_string(IntField field);
 std::string to_string(FixedField field);
+
+/// Writes texts and fields to a stream through a buffer of its own, so that a table of many short
+/// fields (a geometry of a thousand atoms) costs the stream one call per few kilobytes rather than
+/// a few per field. What was written reaches the stream at flush() and when the writer goes;
+/// flush before writing to the stream directly.
+class FieldWriter {
+ public:
+  explicit FieldWriter(std::ostream& out) : out_(out) {}
+  ~FieldWriter() { flush(); }
+  FieldWriter(const FieldWriter&) = delete;
+  FieldWriter& operator=(const FieldWriter&) = delete;
+
+  FieldWriter& operator<<(IntField field);
+  FieldWriter& operator<<(FixedField field);
+  FieldWriter& operator<<(char c) {
+    *room(1) = c;
+    ++size_;
+    return *this;
+  }
+  FieldWriter& operator<<(std::string_view text);
+
+  void flush();
+
+ private:
+  static constexpr std::size_t capacity = 4096;
+  // A place for `count` more characters (at most the buffer's capacity), flushing to make room.
+  char* room(std::size_t count) {
+    if (capacity - size_ < count) flush();
+    return buffer_.data() + size_;
+  }
+
+  std::ostream& out_;
+  std::size_t size_ = 0;
+  std::array<char, capacity> buffer_;
+};
 
 /// Width of the field in which some fault reports write an integer x: 1 plus the nearest
 /// integer to log10(x + 1.1), computed in single precision (1 for 0..2, 2 for 3..30, ...).

@@ -39,6 +39,31 @@ int cartesian_width(double largest) {
   return 12 + std::max(t, 1);
 }
 
+// The widest first column: the symbol, "(", the label part, ")" and two blanks.
+constexpr int max_first_column = 2 + 1 + max_shown_label + 1 + 2;
+
+/// Writes the first `width` characters of a row's first column: the symbol, then, for an atom
+/// with a label, "(", the label's first `label_shown` characters padded with blanks to that
+/// many, ")" and blanks; cut or blank-padded to the width.
+void fill_first_column(std::array<char, max_first_column>& column, int width, std::string_view symbol,
+                       std::string_view label, int label_shown) {
+  std::fill_n(column.begin(), width, ' ');
+  std::string_view whole = cut(symbol, static_cast<std::size_t>(width));
+  std::copy(whole.begin(), whole.end(), column.begin());
+  if (label.empty()) return;
+  // The label part ends where a two-character symbol, "(" and label_shown characters end.
+  const int open = static_cast<int>(symbol.size());
+  const int close = 3 + label_shown;
+  auto put = [&column, width](int at, char c) {
+    if (at < width) column[static_cast<std::size_t>(at)] = c;
+  };
+  put(open, '(');
+  std::string_view part = cut(label, static_cast<std::size_t>(label_shown));
+  for (int k = 0; k < static_cast<int>(part.size()) && open + 1 + k < close; ++k)
+    put(open + 1 + k, part[static_cast<std::size_t>(k)]);
+  put(close, ')');
+}
+
 /// Brings a bond angle (degrees) into 0..180, turning the dihedral by 180 degrees when the
 /// angle folds back, and brings the dihedral into -180..180.
 void normalise_angles(double& angle, double& dihedral) {
@@ -93,7 +118,8 @@ void write_heading(std::ostream& out, bool cartesian, int label_shown) {
 
 /// The symmetry lines: relations with the same reference atom and function (and, for function
 /// 19, the same multiplier) share a line, at most ten to a line.
-void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& line) {
+void write_symmetry_lines(const Geometry& g, std::ostream& out) {
+  FieldWriter lines(out);
   const int count = g.sym_count();
   int multiplier = 0;  // function-19 relations so far: the current one owns this entry
   int k = 1;
@@ -109,14 +135,11 @@ void write_symmetry_lines(const Geometry& g, std::ostream& out, std::string& lin
       ++k;
       if (function == 19) ++multiplier;
     }
-    line.clear();
-    append(line, int_field(reference, 4));
-    append(line, int_field(function, 3));
-    if (function == 19) append(line, fixed_field(g.sym_multipliers[multiplier], 13, 9));
+    lines << int_field(reference, 4) << int_field(function, 3);
+    if (function == 19) lines << fixed_field(g.sym_multipliers[multiplier], 13, 9);
     for (int d = first; d <= k; ++d)
-      append(line, int_field(g.sym_dependent_atoms[d], 5));
-    line += '\n';
-    out << line;
+      lines << int_field(g.sym_dependent_atoms[d], 5);
+    lines << '\n';
     ++k;
   }
 }
@@ -193,11 +216,11 @@ void list_geometry(const Geometry& g, std::string_view keywords, ListingForm for
   // reader stored its mass. It never exceeds the atom number, so it stays inside the store.
   int mass_place = 0;
 
-  std::string first_column;
-  std::string row;
-  first_column.reserve(80);
-  row.reserve(160);
+  // The first column of every row: symbol, then "(label)" and blanks, cut or padded to its width.
+  std::array<char, max_first_column> first_column;
+  const std::string_view first_column_text(first_column.data(), static_cast<std::size_t>(shown_width));
 
+  FieldWriter rows(out);
   for (int i : g.atoms()) {
     std::array<bool, 3> flags{};
     for (std::size_t j = 0; j < 3; ++j) {
@@ -227,55 +250,38 @@ void list_geometry(const Geometry& g, std::string_view keywords, ListingForm for
       else if (std::fabs(mass - 3.016) < 0.001)
         symbol = " T";
     }
-
-    first_column.assign(symbol);
-    std::string_view label_text;  // the atom's label without its trailing blanks
-    if (label_shown > 0) {
-      const std::string& label = g.atom_labels[i];
-      label_text = trimmed(label);
-      if (!label_text.empty()) {
-        first_column += '(';
-        first_column.append(cut(label, static_cast<std::size_t>(label_shown)));
-        first_column.resize(static_cast<std::size_t>(3 + label_shown), ' ');
-        first_column += ")  ";
-      }
-    }
-    first_column.resize(static_cast<std::size_t>(shown_width), ' ');
-
     if (element == 0) continue;
 
+    std::string_view label_text;  // the atom's label without its trailing blanks
+    if (label_shown > 0) label_text = trimmed(g.atom_labels[i]);
+    fill_first_column(first_column, shown_width, symbol,
+                      label_text.empty() ? std::string_view{} : g.atom_labels[i], label_shown);
+
     const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[i] == 0);
-    row.clear();
-    if (table) {
-      append(row, int_field(i, 6));
-      row.append(6, ' ');
-    } else {
-      row += ' ';
-    }
-    row += first_column;
-    for (std::size_t k = 0; k < 3; ++k) {
-      append(row, fixed_field(c[k], formats[k].width, formats[k].decimals));
-      row += ' ';
-      row += flags[k] ? flag_on : flag_off;
-    }
+    if (table)
+      rows << int_field(i, 6) << blanks(6);
+    else
+      rows << ' ';
+    rows << first_column_text;
+    for (std::size_t k = 0; k < 3; ++k)
+      rows << fixed_field(c[k], formats[k].width, formats[k].decimals) << ' '
+           << (flags[k] ? flag_on : flag_off);
     if (!cartesian_row) {
-      append(row, int_field(g.NA[i], 6));
-      append(row, int_field(g.NB[i], 6));
-      append(row, int_field(g.NC[i], 6));
+      rows << int_field(g.NA[i], 6) << int_field(g.NB[i], 6) << int_field(g.NC[i], 6);
     } else if (!table) {
       if (element == dummy_atom || element == translation_vector)
-        row += ' ';
+        rows << ' ';
       else if (labels_after_rows && label_shown > 0)
-        row += label_text;  // without labels nothing follows
+        rows << label_text;  // without labels nothing follows
     }
-    row += '\n';
-    out << row;
+    rows << '\n';
   }
+  rows.flush();
 
   if (table) return;
   out << '\n';
   if (g.sym_count() > 0) {
-    write_symmetry_lines(g, out, row);
+    write_symmetry_lines(g, out);
     out << '\n';
   }
 }

@@ -3,7 +3,6 @@
 #include "site/coordinate_file.hpp"
 
 #include <algorithm>
-#include <string>
 
 #include "common/fields.hpp"
 #include "geometry/elements.hpp"
@@ -45,20 +44,17 @@ void write_coordinate_file(const Geometry& geometry, int atoms_read, std::ostrea
   for_each_listed_atom(geometry, atoms, columns, [&lines](int element, int) {
     if (has_symbol(element)) ++lines;
   });
-  // The whole file is put together first and written in one go.
-  std::string text;
-  text.reserve(8 + 43 * static_cast<std::size_t>(lines));
-  append(text, int_field(lines, 5));
-  text += "\n \n";
-  for_each_listed_atom(geometry, atoms, columns, [&geometry, &text](int element, int column) {
+  FieldWriter file(out);
+  file << int_field(lines, 5) << "\n \n";
+  for_each_listed_atom(geometry, atoms, columns, [&geometry, &file](int element, int column) {
     if (!has_symbol(element)) return;
     const Vec3& position = geometry.cartesian_coords[column];
-    text += printing_symbol(element);
+    file << printing_symbol(element);
     for (double coordinate : position)
-      append(text, fixed_field(coordinate, 12, 5));
-    text += '\n';
+      file << fixed_field(coordinate, 12, 5);
+    file << '\n';
   });
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.flush();
 }
 
 }  // namespace molsite

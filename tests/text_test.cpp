@@ -35,6 +35,26 @@ TEST(UpperCaseLine, ConvertsTheCountedPartAndRestoresTheExternalValue) {
   }
 }
 
+// Long lines are converted many characters at a time: every byte value, at every place of such
+// a block and in the short rest after the last block, converts as a single character would.
+TEST(UpperCaseLine, ConvertsEveryByteOfALongLineAsOneCharacter) {
+  auto expected_of = [](char c) { return c == '\t' ? ' ' : upper_case(c); };
+  for (int shift : {0, 1, 7, 15}) {
+    std::string text;
+    for (int k = 0; k < 256; ++k)
+      text += static_cast<char>((k * 7 + shift) % 256);  // '=' is among them, "EXTERNAL=" is not
+    for (int count : {241, 200, 17, 9}) {
+      SCOPED_TRACE(std::to_string(shift) + " " + std::to_string(count));
+      std::string line = text;
+      upper_case_line(line, count);
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        char want = k < static_cast<std::size_t>(count) ? expected_of(text[k]) : text[k];
+        ASSERT_EQ(line[k], want) << "at " << k;
+      }
+    }
+  }
+}
+
 TEST(UpperCaseLine, ExternalBeyondTheCountIsStillFound) {
   // The search covers the whole text: a value after the count keeps its case anyway, and the
   // restored range ends at the first blank.

@@ -15,6 +15,16 @@ char converted(const std::string& text, std::size_t k, std::size_t count) {
   return c == '\t' ? ' ' : upper_case(c);
 }
 
+// Upper-cases a..z and turns tabs into blanks in [first, last). Written as byte comparisons
+// without branches, so that the compiler converts sixteen characters at once.
+void upper_case_and_blank_tabs(char* first, char* last) {
+  for (char* p = first; p < last; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const unsigned char upper = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+    *p = static_cast<char>(c == '\t' ? ' ' : upper);
+  }
+}
+
 }  // namespace
 
 void write_blanks(std::ostream& out, int count) {
@@ -55,13 +65,11 @@ void upper_case_line(std::string& text, int count) {
       break;  // only the first "EXTERNAL=" counts
     }
   }
-  auto convert = [&text](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[k]);
-      const unsigned char upper =
-          static_cast<unsigned>(c - 'a') < 26u ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-      text[k] = static_cast<char>(c == '\t' ? ' ' : upper);
-    }
+  // The conversion works on the raw characters: writes through the string itself would make
+  // the compiler fetch its data pointer again after every character, one character at a time.
+  char* const chars = text.data();
+  auto convert = [chars](std::size_t from, std::size_t to) {
+    upper_case_and_blank_tabs(chars + from, chars + to);
   };
   // The file name after "EXTERNAL=" keeps its case.
   if (keep_from <= keep_to && keep_from < limit) {

@@ -46,6 +46,11 @@ TEST(ReadNumber, FindsAndReadsTheFirstNumber) {
       {"  7", 2, 7.0},
       {"x-.5", 1, -0.5},
       {"1.-2", 1, 1.0},  // a point before a sign does not fit, the sign ends the number
+      {"-12.", 1, -12.0},
+      {"5. 3", 1, 5.0},
+      {"1.2.E3", 1, 1200.0},  // a second point does not end a number that an exponent follows
+      {"1.5D-3x", 1, 0.0015},
+      {"+1 ", 1, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
@@ -72,6 +77,13 @@ TEST(NearestInt, RoundsHalvesAwayFromZeroAndStaysInsideTheIntegerRange) {
       {-inf, INT_MIN},
       {nan, 0},
       {2147483647.4, INT_MAX},
+      {2147483646.5, INT_MAX},
+      {-2147483647.5, INT_MIN},
+      {-2147483648.4, INT_MIN},
+      {4294967296.0, INT_MAX},
+      {0.49999999999999994, 0},  // the largest double below a half: adding a half would round up
+      {-0.49999999999999994, 0},
+      {-0.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -99,6 +111,28 @@ TEST(ReadNumber, FractionsAreTheDigitByDigitSum) {
     SCOPED_TRACE(text);
     EXPECT_EQ(read_number(text, 1), whole + fraction);
     EXPECT_EQ(read_number("-" + text, 1), -(whole + fraction));
+  }
+}
+
+// Integer parts are summed digit by digit too, each step rounded to a double once the value
+// passes 2^53: however long the integer part, and with or without a fraction, the value is that
+// sum bit for bit.
+TEST(ReadNumber, WholeNumbersAreTheDigitByDigitSum) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int length = 1; length <= 24; ++length) {
+    for (int k = 0; k < 50; ++k) {
+      std::string text;
+      double whole = 0.0;
+      for (int n = 0; n < length; ++n) {
+        int d = digit(random);
+        text += static_cast<char>('0' + d);
+        whole = 10.0 * whole + d;
+      }
+      SCOPED_TRACE(text);
+      EXPECT_EQ(read_number(text, 1), whole);
+      EXPECT_EQ(read_number(" -" + text + ".5 ", 1), -(whole + 0.5));
+    }
   }
 }
 

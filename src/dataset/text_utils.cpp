@@ -1,9 +1,11 @@
 // Reading numbers from free-format data-set text.
 #include "dataset/text_utils.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace molsite {
@@ -24,7 +26,7 @@ bool is_exponent_letter(char c) {
 // The weights of the fraction digits, 1/10, 1/10/10, ..., each the one before divided by ten in
 // double precision: the very values the conversion below would compute one digit after another,
 // computed once while compiling.
-constexpr int tabulated_weights = 32;
+constexpr std::size_t tabulated_weights = 32;
 constexpr std::array<double, tabulated_weights + 1> fraction_weights = [] {
   std::array<double, tabulated_weights + 1> weights{};
   double weight = 1.0;
@@ -39,7 +41,7 @@ double convert_plain(std::string_view text) {
   double whole = 0.0;
   double fraction = 0.0;
   double weight = 1.0;
-  int fraction_digits = 0;
+  std::size_t fraction_digits = 0;
   bool negative = false;
   bool in_fraction = false;
   for (char c : text) {
@@ -55,9 +57,7 @@ double convert_plain(std::string_view text) {
     } else if (is_digit(c)) {
       // Each digit weighs a tenth of the one before it.
       ++fraction_digits;
-      weight = fraction_digits <= tabulated_weights
-                   ? fraction_weights[static_cast<std::size_t>(fraction_digits)]
-                   : weight / 10.0;
+      weight = fraction_digits <= tabulated_weights ? fraction_weights[fraction_digits] : weight / 10.0;
       fraction += (c - '0') * weight;
     } else if (c != ' ') {
       break;  // a second point ends the conversion
@@ -67,14 +67,11 @@ double convert_plain(std::string_view text) {
   return negative ? -value : value;
 }
 
-}  // namespace
-
-double read_number(std::string_view text, int start) {
-  std::size_t n = text.size();
-  std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+// 0-based index where the first number at or after `from` starts: a digit, a sign before a
+// digit or before a point and a digit, or a point before a digit. The text's size when none does.
+std::size_t number_start(std::string_view text, std::size_t from) {
+  const std::size_t n = text.size();
   auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
-
-  // Where the number starts.
   std::size_t p = from;
   for (; p < n; ++p) {
     char c = text[p];
@@ -82,9 +79,14 @@ double read_number(std::string_view text, int start) {
     if (is_sign(c) && (is_digit(at(p + 1)) || (at(p + 1) == '.' && is_digit(at(p + 2))))) break;
     if (c == '.' && is_digit(at(p + 1))) break;
   }
-  if (p >= n) return 0.0;
+  return p;
+}
 
-  // How far it extends.
+// Reads the number that starts at `p` in any of its forms: finds how far it extends (points,
+// an exponent letter and the exponent's signs), then converts mantissa and exponent.
+double read_any_number(std::string_view text, std::size_t p) {
+  const std::size_t n = text.size();
+  auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
   std::size_t end = p + 1;
   std::size_t exponent_at = std::string_view::npos;
   for (; end < n; ++end) {
@@ -120,12 +122,74 @@ double read_number(std::string_view text, int start) {
   return mantissa * std::pow(10.0, exponent);
 }
 
+// The longest run of integer digits read as a whole number at once: every value of 15 digits
+// lies below 2^53, where a double holds each integer exactly, so the whole number equals the
+// digit-by-digit sum of convert_plain bit for bit.
+constexpr std::size_t exact_integer_digits = 15;
+
+// Reads the number that starts at `p` when it has the form of almost every value of an atom
+// line: an optional sign, at most 15 integer digits and an optional point with at most 32
+// fraction digits, followed by no exponent and no second point. Gives the very double that
+// read_any_number would give, in one pass: the fraction is summed with the same weights in the
+// same order. Returns false, with `value` unchanged, for any other form.
+bool read_plain_number(std::string_view text, std::size_t p, double& value) {
+  const std::size_t n = text.size();
+  auto at = [&](std::size_t k) { return k < n ? text[k] : '\0'; };
+  std::size_t q = p;
+  const bool negative = text[q] == '-';
+  if (is_sign(text[q])) ++q;
+
+  std::uint64_t whole = 0;
+  const std::size_t integer_from = q;
+  for (; q < n && is_digit(text[q]); ++q)
+    whole = 10 * whole + static_cast<std::uint64_t>(text[q] - '0');
+  if (q - integer_from > exact_integer_digits) return false;
+
+  double fraction = 0.0;
+  if (at(q) == '.') {
+    const std::size_t point = q;
+    if (is_exponent_letter(at(point + 1))) return false;  // "5.E2" has an exponent
+    // The digit at point + k weighs fraction_weights[k]; digits beyond the table are left to
+    // the general reading.
+    const std::size_t fraction_end = std::min(n, point + 1 + tabulated_weights);
+    for (++q; q < fraction_end && is_digit(text[q]); ++q)
+      fraction += (text[q] - '0') * fraction_weights[q - point];
+    if (is_digit(at(q))) return false;
+    // A second point after fraction digits continues the number ("1.2.5", "1.2.E3"); a point
+    // without them is no part of it ("5." reads as 5).
+    if (q > point + 1 && at(q) == '.') return false;
+  }
+  if (is_exponent_letter(at(q))) return false;
+
+  const double magnitude = static_cast<double>(whole) + fraction;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
+double read_number(std::string_view text, int start) {
+  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+  const std::size_t p = number_start(text, from);
+  if (p >= text.size()) return 0.0;
+  if (double value; read_plain_number(text, p, value)) return value;
+  return read_any_number(text, p);
+}
+
 int nearest_int(double x) {
+  // Far beyond the integer range (and infinite): the ends of the range.
+  constexpr double far_beyond = 4294967296.0;  // 2^32
   if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(r);
+  if (x >= far_beyond) return std::numeric_limits<int>::max();
+  if (x <= -far_beyond) return std::numeric_limits<int>::min();
+  // Rounding in integers: the part cut off by truncation is exact, and a half or more of it
+  // moves the value one away from zero. No call of the mathematical library is needed.
+  auto whole = static_cast<std::int64_t>(x);
+  const double cut_off = x - static_cast<double>(whole);
+  if (cut_off >= 0.5) ++whole;
+  if (cut_off <= -0.5) --whole;
+  return static_cast<int>(
+      std::clamp<std::int64_t>(whole, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace molsite

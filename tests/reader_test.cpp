@@ -155,6 +155,11 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
        4, 6, 0, {1, -5, 1}, {1, 1, 1}, {0, 0, 0}, ""},
       {"exponent sign does not split", "", frame + "C 1.0E-5 1",
        4, 6, 0, {1e-5, 0, 0}, {1, 0, 0}, {0, 0, 0}, ""},
+      // A "-" glued to a field's "-" is a field of its own: fields "1.0", "-", "-5.0" and "1".
+      {"glued double minus", "", frame + "C 1.0--5.0 1",
+       4, 6, 0, {1, -5, 0}, {-5, 1, 0}, {0, 0, 0}, ""},
+      {"long values with exponents of both letters", "", frame + "C 0.000012345678D+3 1 -1234.5E-3 0 1.5d-2 1",
+       4, 6, 0, {0.012345678, -1.2345, 0.015}, {1, 0, 1}, {0, 0, 0}, ""},
       {"commas and tabs separate", "", frame + "C,1.5,1\t109.5,0,120,1,3,2,1",
        4, 6, 0, {1.5, r1095, r120}, {1, 0, 1}, {3, 2, 1}, ""},
       {"real number in field 8 is no connectivity", "", frame + "C 1.5 1 109.5 0 120 1 3.0 2 1",

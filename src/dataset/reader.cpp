@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -84,6 +87,84 @@ struct Fields {
   double number(std::string_view line, int k) const { return read_number(line, start[k]); }
 };
 
+// The scans of an atom line look at eight characters at a time: each character of a word is
+// compared with a blank (or a "-") at once, and the lowest byte that matches is the first such
+// character. Machines that store the first character in the highest byte scan one by one.
+constexpr bool scans_words = std::endian::native == std::endian::little;
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t all_blanks = ones * ' ';
+constexpr std::uint64_t all_minus = ones * '-';
+
+std::uint64_t word_at(std::string_view line, std::size_t index) {
+  std::uint64_t word;
+  std::memcpy(&word, line.data() + index, word_size);
+  return word;
+}
+
+// The high bit of each zero byte of `word` is set; bits above the first zero byte may be set
+// too, but never one below it, so the lowest set bit marks the first zero byte.
+std::uint64_t zero_bytes(std::uint64_t word) {
+  return (word - ones) & ~word & (ones << 7);
+}
+
+// 0-based index of the first character at or after `from` that is not a blank, or `end`.
+std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end) {
+  std::size_t k = from;
+  if constexpr (scans_words) {
+    for (; k < end && k + word_size <= line.size(); k += word_size) {
+      if (std::uint64_t differs = word_at(line, k) ^ all_blanks; differs != 0)
+        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(differs)) / 8);
+    }
+  }
+  while (k < end && line[k] == ' ')
+    ++k;
+  return std::min(k, end);
+}
+
+// 0-based index of the first blank or "-" at or after `from`, or `end`.
+std::size_t skip_to_blank_or_minus(std::string_view line, std::size_t from, std::size_t end) {
+  std::size_t k = from;
+  if constexpr (scans_words) {
+    for (; k < end && k + word_size <= line.size(); k += word_size) {
+      std::uint64_t word = word_at(line, k);
+      if (std::uint64_t found = zero_bytes(word ^ all_blanks) | zero_bytes(word ^ all_minus); found != 0)
+        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(found)) / 8);
+    }
+  }
+  while (k < end && line[k] != ' ' && line[k] != '-')
+    ++k;
+  return std::min(k, end);
+}
+
+// 0-based index of the blank or the "-" that ends a field, searched from `from` (past the
+// field's first character); `end` when the line ends first. A "-" after D or E is the sign of
+// an exponent and ends nothing (1.0E-5, 1.0D-5).
+std::size_t field_end(std::string_view line, std::size_t from, std::size_t end) {
+  std::size_t k = skip_to_blank_or_minus(line, from, end);
+  while (k < end && line[k] == '-' && (line[k - 1] == 'D' || line[k - 1] == 'E'))
+    k = skip_to_blank_or_minus(line, k + 1, end);
+  return k;
+}
+
+// A field that opens with a double quote (0-based `open`) holds whatever stands up to the
+// closing quote, or up to 40 characters on when none comes first.
+struct QuotedField {
+  std::size_t close;  // 0-based: the closing quote, or where the search stopped
+  bool goes_on;       // the field goes on after it: no blank and no splitting "-" stands there
+};
+
+QuotedField quoted_field(std::string_view line, std::size_t open) {
+  auto char_at_index = [line](std::size_t k) { return k < line.size() ? line[k] : ' '; };
+  std::size_t close = open + 1;
+  while (close < open + quoted_field_room && char_at_index(close) != '"')
+    ++close;
+  const char ch = char_at_index(close);
+  const char before = char_at_index(close - 1);
+  const bool exponent_sign = (before == 'D' || before == 'E') && ch == '-';
+  return {close, exponent_sign || (ch != ' ' && ch != '-')};
+}
+
 // Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
 // glued to the end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign
 // of an exponent (1.0E-5); a field that opens with a double quote runs to the closing quote
@@ -92,41 +173,31 @@ void split_fields(std::string_view line, int last, Fields& fields) {
   fields.count = 0;
   for (int k = 1; k <= preset_fields; ++k)
     fields.start[k] = last + 1;
-  bool between_fields = true;
-  int current_start = 0;
-  const int length = std::min(last, static_cast<int>(line.size()));
-  for (int k = 1; k <= last; ++k) {
-    // A run of blanks between fields, and the inside of a field up to a blank or a "-", change
-    // nothing: step over them at once.
-    if (between_fields) {
-      while (k <= length && line[static_cast<std::size_t>(k) - 1] == ' ')
-        ++k;
+  // Beyond its end a line is blank: no field starts there.
+  const std::size_t end = static_cast<std::size_t>(std::clamp(last, 0, static_cast<int>(line.size())));
+  std::size_t k = 0;  // 0-based
+  for (;;) {
+    k = skip_blanks(line, k, end);
+    if (k >= end) return;
+    // A field starts here, or at the "-" just before it when that "-" ended the field before.
+    const bool after_splitting_minus = k >= 2 && line[k - 1] == '-' && line[k - 2] != ' ';
+    ++fields.count;
+    if (fields.count <= field_room)
+      fields.start[fields.count] = static_cast<int>(after_splitting_minus ? k : k + 1);
+
+    if (line[k] == '"') {
+      const QuotedField quoted = quoted_field(line, k);
+      k = quoted.close + 1;
+      if (!quoted.goes_on) continue;
+    } else if (line[k] == '-' && after_splitting_minus) {
+      ++k;  // a "-" after a splitting "-" is a field of its own (1.0--5.0)
+      continue;
     } else {
-      while (k <= length && line[static_cast<std::size_t>(k) - 1] != ' ' &&
-             line[static_cast<std::size_t>(k) - 1] != '-')
-        ++k;
+      ++k;
     }
-    if (k > last) break;
-    char ch = char_at(line, k);
-    if (between_fields && ch != ' ') {
-      current_start = k;
-      if (k > 2 && char_at(line, k - 1) == '-' && char_at(line, k - 2) != ' ') current_start = k - 1;
-      ++fields.count;
-      if (fields.count <= field_room) fields.start[fields.count] = current_start;
-      if (ch == '"') {
-        int stop = k + quoted_field_room;
-        int j = k + 1;
-        while (j < stop && char_at(line, j) != '"')
-          ++j;
-        k = j;
-        ch = char_at(line, k);
-      }
-    }
-    char before = char_at(line, k - 1);
-    if ((before == 'D' || before == 'E') && ch == '-')
-      between_fields = false;  // the sign of an exponent does not split a number
-    else
-      between_fields = ch == ' ' || (ch == '-' && k != current_start);
+    k = field_end(line, k, end);
+    if (k >= end) return;
+    ++k;  // past the blank or the "-" that ended the field
   }
 }
 

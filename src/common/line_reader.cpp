@@ -3,6 +3,15 @@
 #include <limits>
 
 namespace molsite {
+namespace {
+
+// Clears the failure of a read that stopped at a cut or found the file's end at once. Most
+// reads leave nothing to clear: the stream's state is then not touched at all.
+void clear_failure(std::istream& in) {
+  if (in.fail()) in.clear(in.rdstate() & ~std::ios::failbit);
+}
+
+}  // namespace
 
 LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
   using traits = std::istream::traits_type;
@@ -13,7 +22,7 @@ LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
       in.setstate(std::ios::eofbit);
       return LineRead::end;  // nothing read: the caller's line keeps its text
     }
-    in.clear(in.rdstate() & ~std::ios::failbit);
+    clear_failure(in);
     // Room for the kept characters, one more to tell a carriage return just before the line feed
     // from one that stands at the cut, and the terminating null of istream::getline. The
     // string's capacity is reused, so lines cost no allocation once a long one has been seen.
@@ -33,7 +42,7 @@ LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
     line.resize(length);
     if (whole_line && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > cut) line.resize(cut);
-    in.clear(in.rdstate() & ~std::ios::failbit);
+    clear_failure(in);
   } catch (...) {
     in.setstate(std::ios::badbit);
     return LineRead::fault;

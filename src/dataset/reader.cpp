@@ -9,9 +9,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/line_reader.hpp"
 #include "common/text.hpp"
@@ -87,64 +90,67 @@ struct Fields {
   double number(std::string_view line, int k) const { return read_number(line, start[k]); }
 };
 
-// The scans of an atom line look at eight characters at a time: each character of a word is
-// compared with a blank (or a "-") at once, and the lowest byte that matches is the first such
-// character. Machines that store the first character in the highest byte scan one by one.
-constexpr bool scans_words = std::endian::native == std::endian::little;
-constexpr std::size_t word_size = sizeof(std::uint64_t);
-constexpr std::uint64_t ones = 0x0101010101010101u;
-constexpr std::uint64_t all_blanks = ones * ' ';
-constexpr std::uint64_t all_minus = ones * '-';
+// Where the machine can compare sixteen characters at once, the scans of an atom line look at
+// sixteen characters at a time; elsewhere at one.
+#if defined(__SSE2__)
+constexpr std::size_t window = 16;
 
-std::uint64_t word_at(std::string_view line, std::size_t index) {
-  std::uint64_t word;
-  std::memcpy(&word, line.data() + index, word_size);
-  return word;
+// Bit j is set when character k + j is a blank (or, with `minus_too`, a "-"), for the sixteen
+// characters from k; bits beyond the line's end are clear. The line holds at least sixteen
+// characters: near its end the last sixteen are read and the bits shifted into place.
+std::uint32_t stop_bits(std::string_view line, std::size_t k, bool minus_too) {
+  const std::size_t at = std::min(k, line.size() - window);
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+  __m128i stops = _mm_cmpeq_epi8(chars, _mm_set1_epi8(' '));
+  if (minus_too) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chars, _mm_set1_epi8('-')));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(stops)) >> (k - at);
 }
-
-// The high bit of each zero byte of `word` is set; bits above the first zero byte may be set
-// too, but never one below it, so the lowest set bit marks the first zero byte.
-std::uint64_t zero_bytes(std::uint64_t word) {
-  return (word - ones) & ~word & (ones << 7);
-}
+#endif
 
 // 0-based index of the first character at or after `from` that is not a blank, or `end`.
 std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end) {
   std::size_t k = from;
-  if constexpr (scans_words) {
-    for (; k < end && k + word_size <= line.size(); k += word_size) {
-      if (std::uint64_t differs = word_at(line, k) ^ all_blanks; differs != 0)
-        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(differs)) / 8);
+#if defined(__SSE2__)
+  if (line.size() >= window) {
+    // The lowest clear bit is the first character that is no blank (or lies beyond the line).
+    for (; k < end; k += window) {
+      if (std::uint32_t blanks = stop_bits(line, k, false); blanks != 0xFFFF)
+        return std::min(end, k + static_cast<std::size_t>(std::countr_one(blanks)));
     }
+    return end;
   }
+#endif
   while (k < end && line[k] == ' ')
     ++k;
-  return std::min(k, end);
+  return k < end ? k : end;
 }
 
 // 0-based index of the first blank or "-" at or after `from`, or `end`.
 std::size_t skip_to_blank_or_minus(std::string_view line, std::size_t from, std::size_t end) {
   std::size_t k = from;
-  if constexpr (scans_words) {
-    for (; k < end && k + word_size <= line.size(); k += word_size) {
-      std::uint64_t word = word_at(line, k);
-      if (std::uint64_t found = zero_bytes(word ^ all_blanks) | zero_bytes(word ^ all_minus); found != 0)
-        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(found)) / 8);
+#if defined(__SSE2__)
+  if (line.size() >= window) {
+    for (; k < end; k += window) {
+      if (std::uint32_t stops = stop_bits(line, k, true); stops != 0)
+        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(stops)));
     }
+    return end;
   }
+#endif
   while (k < end && line[k] != ' ' && line[k] != '-')
     ++k;
-  return std::min(k, end);
+  return k < end ? k : end;
 }
 
 // 0-based index of the blank or the "-" that ends a field, searched from `from` (past the
 // field's first character); `end` when the line ends first. A "-" after D or E is the sign of
 // an exponent and ends nothing (1.0E-5, 1.0D-5).
 std::size_t field_end(std::string_view line, std::size_t from, std::size_t end) {
-  std::size_t k = skip_to_blank_or_minus(line, from, end);
-  while (k < end && line[k] == '-' && (line[k - 1] == 'D' || line[k - 1] == 'E'))
-    k = skip_to_blank_or_minus(line, k + 1, end);
-  return k;
+  for (std::size_t k = from;; ++k) {
+    k = skip_to_blank_or_minus(line, k, end);
+    const bool exponent_sign = k < end && line[k] == '-' && (line[k - 1] == 'D' || line[k - 1] == 'E');
+    if (!exponent_sign) return k;
+  }
 }
 
 // A field that opens with a double quote (0-based `open`) holds whatever stands up to the

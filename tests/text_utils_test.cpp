@@ -91,6 +91,41 @@ TEST(NearestInt, RoundsHalvesAwayFromZeroAndStaysInsideTheIntegerRange) {
   }
 }
 
+// Flags and connectivity are read as integers directly when they are plain integers; every
+// text gives the nearest integer of the number read_number finds, plain or not.
+TEST(NearestIntAt, IsTheNearestIntegerOfTheNumberRead) {
+  struct Case {
+    const char* text;
+    int start;
+    int expected;
+  } cases[] = {
+      {"+1 ", 1, 1},
+      {"-0", 1, 0},
+      {"12 3", 1, 12},
+      {"12 3", 3, 3},
+      {"7x", 1, 7},
+      {"123456789", 1, 123456789},
+      {"-1234567890", 1, -1234567890},  // ten digits: read as a number
+      {"99999999999", 1, INT_MAX},
+      {"1.6", 1, 2},
+      {"-2.5", 1, -3},
+      {"5.", 1, 5},
+      {"2e1", 1, 20},
+      {"3D", 1, 3},
+      {"+-3", 1, -3},  // the number starts at the "-"
+      {"  7", 1, 7},
+      {"T", 1, 0},
+      {"", 1, 0},
+      {"12", 0, 12},
+      {"12", 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
+    EXPECT_EQ(nearest_int_at(c.text, c.start), c.expected);
+    EXPECT_EQ(nearest_int_at(c.text, c.start), nearest_int(read_number(c.text, c.start)));
+  }
+}
+
 // Fractions are summed digit by digit, each digit weighing a tenth of the one before: the value
 // of a long fraction is exactly that sum, bit for bit, however the weights are obtained.
 TEST(ReadNumber, FractionsAreTheDigitByDigitSum) {

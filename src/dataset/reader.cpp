@@ -88,6 +88,9 @@ struct Fields {
 
   // Value of the first number at or after the start of field k; 0 for a missing field.
   double number(std::string_view line, int k) const { return read_number(line, start[k]); }
+
+  // Nearest integer of that number: a flag or a connectivity.
+  int integer(std::string_view line, int k) const { return nearest_int_at(line, start[k]); }
 };
 
 // Where the machine can compare sixteen characters at once, the scans of an atom line look at
@@ -509,7 +512,7 @@ class BlockReader {
     int last = trimmed_length(line_);
     if (last != n) refind_fields_after_eighth(line_, last, fields_);
     // A real number in field 8 is no connectivity.
-    int na = contains(fields_.text(line_, 8, last), ".") ? 0 : nearest_int(fields_.number(line_, 8));
+    int na = contains(fields_.text(line_, 8, last), ".") ? 0 : fields_.integer(line_, 8);
     if (atom == 1) na = 0;
     g_.NA[atom] = na;
     bool angle_in_radians = false;
@@ -525,8 +528,8 @@ class BlockReader {
       angle_in_radians = true;
       default_connectivity = true;
     } else if (na > 0) {
-      g_.NB[atom] = nearest_int(fields_.number(line_, 9));
-      g_.NC[atom] = nearest_int(fields_.number(line_, 10));
+      g_.NB[atom] = fields_.integer(line_, 9);
+      g_.NC[atom] = fields_.integer(line_, 10);
       values[1] *= radians_per_degree;
       values[2] *= radians_per_degree;
       angle_in_radians = true;
@@ -571,7 +574,7 @@ class BlockReader {
     bool letter = false;
     for (std::size_t j = 0; j < 3; ++j) {
       int start = fields_.start[flag_fields[j]];
-      flags[j] = nearest_int(read_number(line_, start));
+      flags[j] = nearest_int_at(line_, start);
       letter = letter || is_capital(char_at(line_, start));
     }
     if (letter && atom > 1) flag_letters_seen_ = true;

@@ -176,6 +176,24 @@ double read_number(std::string_view text, int start) {
   return read_any_number(text, p);
 }
 
+int nearest_int_at(std::string_view text, int start) {
+  // A sign and up to nine digits that no point, further digit or exponent letter follows: the
+  // number is that integer, well inside the integer range, and is its own nearest integer.
+  constexpr std::size_t plain_int_digits = 9;
+  const std::size_t n = text.size();
+  std::size_t q = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+  const bool negative = q < n && text[q] == '-';
+  if (q < n && is_sign(text[q])) ++q;
+  const std::size_t digits_from = q;
+  int value = 0;
+  for (; q < n && q - digits_from < plain_int_digits && is_digit(text[q]); ++q)
+    value = 10 * value + (text[q] - '0');
+  const char next = q < n ? text[q] : ' ';
+  if (q > digits_from && !is_digit(next) && next != '.' && !is_exponent_letter(next))
+    return negative ? -value : value;
+  return nearest_int(read_number(text, start));
+}
+
 int nearest_int(double x) {
   // Far beyond the integer range (and infinite): the ends of the range.
   constexpr double far_beyond = 4294967296.0;  // 2^32

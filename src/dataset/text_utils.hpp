@@ -16,4 +16,8 @@ double read_number(std::string_view text, int start);
 /// a value that is not a number gives 0, so that no text can produce an undefined conversion.
 int nearest_int(double x);
 
+/// nearest_int(read_number(text, start)), read directly when the number at `start` is a plain
+/// integer of at most nine digits, as flags and connectivity usually are.
+int nearest_int_at(std::string_view text, int start);
+
 }  // namespace molsite

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -113,14 +114,26 @@ void write_int(char* field, int width, long long value) {
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
 }
 
+// The eight decimal digits of x < 10^8, leading zeros included, as four independent pairs: no
+// loop and no branch, so that the processor works on the pairs at once.
+void write_eight_digits(char* out, std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  const std::uint32_t low = x % 10000;
+  std::memcpy(out, &digit_pairs[2 * static_cast<std::size_t>(high / 100)], 2);
+  std::memcpy(out + 2, &digit_pairs[2 * static_cast<std::size_t>(high % 100)], 2);
+  std::memcpy(out + 4, &digit_pairs[2 * static_cast<std::size_t>(low / 100)], 2);
+  std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
+}
+
 // Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
 // scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
 // (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
 // half-integer both round to the same whole number. False, having written nothing, when the value
-// is too large or too close to a tie (std::to_chars then decides) or does not fit.
+// is too large, has more than eight decimals or is too close to a tie (std::to_chars then
+// decides), or does not fit.
 bool write_fixed_fast(char* field, int width, double value, int decimals) {
-  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (decimals > 9) return false;
+  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (decimals > 8) return false;
   const double scaled = std::fabs(value) * powers[decimals];
   if (!(scaled < 4.5e15)) return false;  // beyond 2^52 no fraction is left to round
   // Below 2^52 the whole part is exact as an integer and the fraction left over is exact too.
@@ -129,21 +142,42 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   if (fraction > 0.5) ++n;
 
-  // The digits of n with at least one before the point, the point, and the sign: printf writes
-  // "-0.00" for -0.001 too, the sign is that of the value.
-  const int digits = std::max(digit_count(n), decimals + 1);
+  // n is the value's whole part and its decimals, side by side.
+  const unsigned long long unit = powers_of_ten[static_cast<std::size_t>(decimals)];
+  const unsigned long long whole = n / unit;
+  const auto decimal_digits = static_cast<std::uint32_t>(n - whole * unit);
+  // printf writes "-0.00" for -0.001 too: the sign is that of the value.
   const bool negative = std::signbit(value);
-  if (digits + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0) > width) return false;
-  char* at = field + width;  // the decimals go in from the right
+  const int whole_digits = digit_count(whole);
+  const int length = (negative ? 1 : 0) + whole_digits + (decimals > 0 ? 1 : 0) + decimals;
+  if (length > width) return false;
+
+  // The text is put together right-aligned in a stencil, by stores of fixed size that may spill
+  // to their left onto places written again later: eight digits of the decimals (their leading
+  // zeros included), the point, eight or sixteen digits of the whole part, sixteen blanks over the
+  // whole part's leading zeros, and the sign.
+  // Any field up to the widest is cut from its right end; the stores reach no further left than
+  // sixteen blanks before sixteen digits before eight decimals and the point.
+  constexpr int end = max_width;
+  static_assert(end - 9 - 16 - 16 >= 0);
+  std::array<char, end> stencil;
+  std::memset(stencil.data(), ' ', stencil.size());
+  int whole_end = end;
   if (decimals > 0) {
-    n = write_low_digits(at, n, decimals);
-    at -= decimals;
-    *--at = '.';
+    write_eight_digits(stencil.data() + end - 8, decimal_digits);
+    whole_end = end - decimals - 1;
+    stencil[static_cast<std::size_t>(whole_end)] = '.';
   }
-  write_low_digits(at, n, digits - decimals);
-  at -= digits - decimals;
-  if (negative) *--at = '-';
-  write_blanks_between(field, at);
+  if (whole < 100'000'000) {
+    write_eight_digits(stencil.data() + whole_end - 8, static_cast<std::uint32_t>(whole));
+  } else {
+    write_eight_digits(stencil.data() + whole_end - 16, static_cast<std::uint32_t>(whole / 100'000'000));
+    write_eight_digits(stencil.data() + whole_end - 8, static_cast<std::uint32_t>(whole % 100'000'000));
+  }
+  const int first_digit = whole_end - whole_digits;
+  std::memset(stencil.data() + first_digit - 16, ' ', 16);
+  if (negative) stencil[static_cast<std::size_t>(first_digit - 1)] = '-';
+  std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "geometry/formula.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <utility>
@@ -247,9 +248,14 @@ std::optional<ElementCounts> parse_formula(std::string_view text) {
 }
 
 ElementCounts geometry_element_counts(std::span<const int> atomic_numbers) {
-  ElementCounts counts;
+  // Counted in a table first: a geometry has hundreds of atoms of a few elements.
+  std::array<long long, last_real_element + 1> table{};
   for (int z : atomic_numbers)
-    if (z >= 1 && z <= last_real_element) ++counts[z];
+    if (z >= 1 && z <= last_real_element) ++table[static_cast<std::size_t>(z)];
+  ElementCounts counts;
+  for (int z = 1; z <= last_real_element; ++z)
+    if (table[static_cast<std::size_t>(z)] > 0)
+      counts.emplace_hint(counts.end(), z, table[static_cast<std::size_t>(z)]);
   return counts;
 }
 

@@ -1,6 +1,10 @@
 #include "common/line_reader.hpp"
 
 #include <limits>
+#include <string_view>
+#include <typeinfo>
+
+#include "common/memory_streams.hpp"
 
 namespace molsite {
 namespace {
@@ -9,6 +13,24 @@ namespace {
 // reads leave nothing to clear: the stream's state is then not touched at all.
 void clear_failure(std::istream& in) {
   if (in.fail()) in.clear(in.rdstate() & ~std::ios::failbit);
+}
+
+// The buffer of a text held in memory, or null for the buffer of any other stream.
+MemoryInputBuffer* memory_buffer(std::streambuf& buffer) {
+  return typeid(buffer) == typeid(MemoryInputBuffer) ? static_cast<MemoryInputBuffer*>(&buffer) : nullptr;
+}
+
+// Takes the next line of a text held in memory, of which at least one character is left: one
+// search for the line feed and one copy of the kept characters. Lines, cuts and the stream's
+// state come out as from the stream's own reading below.
+void take_line_from_memory(std::istream& in, MemoryInputBuffer& buffer, std::string& line, std::size_t cut) {
+  const std::string_view rest = buffer.unread();
+  const std::size_t feed = rest.find('\n');
+  std::string_view text = rest.substr(0, feed);  // the whole rest when no line feed follows
+  buffer.skip(text.size() + 1);                  // the line and its line feed
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  line.assign(text.substr(0, cut));
+  if (feed == std::string_view::npos) in.setstate(std::ios::eofbit);  // the last line has been read
 }
 
 }  // namespace
@@ -23,6 +45,10 @@ LineRead read_line(std::istream& in, std::string& line, std::size_t cut) {
       return LineRead::end;  // nothing read: the caller's line keeps its text
     }
     clear_failure(in);
+    if (MemoryInputBuffer* memory = memory_buffer(*buffer); memory != nullptr && in.good()) {
+      take_line_from_memory(in, *memory, line, cut);
+      return LineRead::ok;
+    }
     // Room for the kept characters, one more to tell a carriage return just before the line feed
     // from one that stands at the cut, and the terminating null of istream::getline. The
     // string's capacity is reused, so lines cost no allocation once a long one has been seen.

@@ -16,7 +16,8 @@ enum class LineRead {
 
 /// Reads the next line of `in` into `line`, without its line end, keeping at most `cut`
 /// characters; the rest of a longer line is skipped. A carriage return just before the line
-/// feed is not part of the line, so files written on other systems read the same.
+/// feed is not part of the line, so files written on other systems read the same. A text held in
+/// memory (a MemoryInput) is read straight from memory, with the same lines and the same state.
 LineRead read_line(std::istream& in, std::string& line, std::size_t cut);
 
 }  // namespace molsite

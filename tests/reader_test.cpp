@@ -179,6 +179,11 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
        4, 6, 0, {1.5, r1095, r120}, {1, 0, 1}, {3, 1, 2}, "x"},
       {"trailing comma", "", frame + "C 1.5 1 109.5 0 120 1 3-2 1 2,",
        4, 6, 0, {1.5, r1095, r120}, {1, 0, 1}, {3, 1, 2}, ""},
+      // Lines shorter than sixteen characters are looked at one character at a time.
+      {"short line with a label and commas", "", frame + "H(a) 1,0,2,0,3",
+       4, 1, 0, {1, 2, 3}, {0, 0, 0}, {0, 0, 0}, "a"},
+      {"a line with an equals sign is upper-cased too", "", frame + "c 1.0 1 2.0 1 3.0 1 x=Ab",
+       4, 6, 0, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, ""},
       {"the label closes at the first ) after the (", "", frame + "C 1.0 1 2.0 1 3.0 1 ) (lab)",
        4, 6, 0, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, "lab"},
       {"quoted field keeps its blanks", "", frame + "C \"A B C D\" 1.0 1 2.0 1 3.0",
@@ -398,6 +403,12 @@ TEST(ReadFaults, UnclosedParenthesis) {
       {"first atom", "C(abc 1.0\nC 1 1 1\n", 0,
        R"( Atom    1 has an opening parenthesis but no closing parenthesis
  Line :'C(abc 1.0'
+
+ GEOMETRY IS FAULTY.  GEOMETRY READ IN IS
+)"},
+      {"label opened at the end of a long line", "C 1.0 1 2.0 1 3.0 1 (abc\nC 1 1 1\n", 0,
+       R"( Atom    1 has an opening parenthesis but no closing parenthesis
+ Line :'C 1.0 1 2.0 1 3.0 1 (abc'
 
  GEOMETRY IS FAULTY.  GEOMETRY READ IN IS
 )"},

@@ -15,8 +15,19 @@ char converted(const std::string& text, std::size_t k, std::size_t count) {
   return c == '\t' ? ' ' : upper_case(c);
 }
 
-// Upper-cases a..z and turns tabs into blanks in [first, last). Written as byte comparisons
-// without branches, so that the compiler converts sixteen characters at once.
+// The conversions below work on the raw characters and are written as byte comparisons without
+// branches, so that the compiler converts sixteen characters at once (writes through a string
+// would make it fetch the string's data pointer again after every character).
+
+// Upper-cases a..z in [first, last).
+void upper_case_range(char* first, char* last) {
+  for (char* p = first; p < last; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    *p = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+  }
+}
+
+// Upper-cases a..z and turns tabs into blanks in [first, last).
 void upper_case_and_blank_tabs(char* first, char* last) {
   for (char* p = first; p < last; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
@@ -35,8 +46,7 @@ void write_blanks(std::ostream& out, int count) {
 }
 
 void upper_case_letters(std::string& text, std::size_t count) {
-  for (std::size_t k = 0; k < count && k < text.size(); ++k)
-    text[k] = upper_case(text[k]);
+  upper_case_range(text.data(), text.data() + std::min(count, text.size()));
 }
 
 void upper_case_line(std::string& text, int count) {
@@ -65,8 +75,6 @@ void upper_case_line(std::string& text, int count) {
       break;  // only the first "EXTERNAL=" counts
     }
   }
-  // The conversion works on the raw characters: writes through the string itself would make
-  // the compiler fetch its data pointer again after every character, one character at a time.
   char* const chars = text.data();
   auto convert = [chars](std::size_t from, std::size_t to) {
     upper_case_and_blank_tabs(chars + from, chars + to);

@@ -110,6 +110,62 @@ std::uint32_t stop_bits(std::string_view line, std::size_t k, bool minus_too) {
 }
 #endif
 
+// What one look at an atom line as read tells: where its text ends, and whether it holds any
+// of the characters that call for more work. Most atom lines hold none of them.
+struct LineMarks {
+  int last = 0;                   // 1-based position of the last non-blank; 0 for a blank line
+  bool comma_or_tab = false;      // separates fields as a blank does
+  bool open_parenthesis = false;  // may open a label
+  bool equals_sign = false;       // may follow "EXTERNAL", whose file name keeps its case
+};
+
+LineMarks marks_of(std::string_view line) {
+  LineMarks marks;
+#if defined(__SSE2__)
+  if (line.size() >= window) {
+    // Sixteen characters at a time. The characters sought are gathered over the whole line and
+    // told apart only at its end; for the line's end, the last sixteen that hold a non-blank
+    // are kept.
+    __m128i commas_or_tabs = _mm_setzero_si128();
+    __m128i parentheses = _mm_setzero_si128();
+    __m128i equals_signs = _mm_setzero_si128();
+    std::size_t last_at = 0;
+    std::uint32_t last_non_blanks = 0;  // bit j: character last_at + j is no blank
+    auto look_at = [&](std::size_t at) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+      auto is = [chars](char c) { return _mm_cmpeq_epi8(chars, _mm_set1_epi8(c)); };
+      if (const auto non_blanks = static_cast<std::uint32_t>(_mm_movemask_epi8(is(' '))) ^ 0xFFFF;
+          non_blanks != 0) {
+        last_at = at;
+        last_non_blanks = non_blanks;
+      }
+      commas_or_tabs = _mm_or_si128(commas_or_tabs, _mm_or_si128(is(','), is('\t')));
+      parentheses = _mm_or_si128(parentheses, is('('));
+      equals_signs = _mm_or_si128(equals_signs, is('='));
+    };
+    std::size_t k = 0;
+    for (; k + window <= line.size(); k += window)
+      look_at(k);
+    // The line's last sixteen characters, some of them looked at a second time.
+    if (k < line.size()) look_at(line.size() - window);
+    auto any = [](__m128i found) { return _mm_movemask_epi8(found) != 0; };
+    marks.last = static_cast<int>(last_at + std::bit_width(last_non_blanks));
+    marks.comma_or_tab = any(commas_or_tabs);
+    marks.open_parenthesis = any(parentheses);
+    marks.equals_sign = any(equals_signs);
+    return marks;
+  }
+#endif
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (c != ' ') marks.last = static_cast<int>(k + 1);
+    marks.comma_or_tab = marks.comma_or_tab || c == ',' || c == '\t';
+    marks.open_parenthesis = marks.open_parenthesis || c == '(';
+    marks.equals_sign = marks.equals_sign || c == '=';
+  }
+  return marks;
+}
+
 // 0-based index of the first character at or after `from` that is not a blank, or `end`.
 std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end) {
   std::size_t k = from;
@@ -357,13 +413,14 @@ class BlockReader {
   enum class Next { read_on, complete, stop };
 
   Next read_atom_line() {
-    if (is_blank(line_)) return Next::complete;
+    const LineMarks marks = marks_of(line_);
+    if (marks.last == 0) return Next::complete;  // a blank line ends the block
     // The line is kept without its trailing blanks plus one blank, which stands for the blank
     // padding of the line: searches for words with a trailing blank ("USER ") see it.
-    int n = trimmed_length(line_);
+    const int n = marks.last;
     line_.resize(static_cast<std::size_t>(n));
-    // Commas and tabs separate fields as blanks do (most lines have neither).
-    if (line_.find(',') != std::string::npos || line_.find('\t') != std::string::npos)
+    // Commas and tabs separate fields as blanks do.
+    if (marks.comma_or_tab)
       std::replace_if(
           line_.begin(), line_.end(), [](char c) { return c == ',' || c == '\t'; }, ' ');
     line_.push_back(' ');
@@ -374,8 +431,12 @@ class BlockReader {
     }
 
     bool reuse_previous_line = false;
-    switch (take_label()) {
-      case LabelOutcome::absent_or_removed:
+    bool label_taken_out = false;
+    switch (take_label(marks.open_parenthesis)) {
+      case LabelOutcome::absent:
+        break;
+      case LabelOutcome::taken_out:
+        label_taken_out = true;
         break;
       case LabelOutcome::kept_on_record_line:
         reuse_previous_line = true;
@@ -383,11 +444,17 @@ class BlockReader {
       case LabelOutcome::fault:
         return Next::stop;
     }
+    // The line's last non-blank stands where it was read, unless a label was taken out or a
+    // trailing comma or tab has become a blank.
+    const int last = label_taken_out || marks.comma_or_tab ? trimmed_length(line_) : n;
 
     Element element = previous_;
     if (!reuse_previous_line) {
-      upper_case_line(line_, n);
-      int last = trimmed_length(line_);
+      // A line without "=" names no external file whose case is kept: all of it is upper-cased.
+      if (marks.equals_sign)
+        upper_case_line(line_, n);
+      else
+        upper_case_letters(line_, static_cast<std::size_t>(n));
       split_fields(line_, last, fields_);
       if (is_trailing_symbol_form(line_, last, fields_)) return store_trailing_symbol_atom(last);
 
@@ -416,19 +483,20 @@ class BlockReader {
       }
     }
     previous_ = element;
-    return store_atom(element, n);
+    return store_atom(element, n, last);
   }
 
-  enum class LabelOutcome { absent_or_removed, kept_on_record_line, fault };
+  enum class LabelOutcome { absent, taken_out, kept_on_record_line, fault };
 
   // Takes the label in parentheses out of the line into the new atom's label entry, after the
-  // checks on its length. A label above 38 characters on a record line stays in the line.
-  LabelOutcome take_label() {
+  // checks on its length. A label above 38 characters on a record line stays in the line. Only
+  // a line that holds a "(" can hold a label.
+  LabelOutcome take_label(bool open_parenthesis) {
     std::string& label = g_.atom_labels[g_.atom_count() + 1];
-    std::size_t open = line_.find('(');
+    const std::size_t open = open_parenthesis ? line_.find('(') : std::string::npos;
     if (open == std::string::npos) {
       label.assign(label_width, ' ');
-      return LabelOutcome::absent_or_removed;
+      return LabelOutcome::absent;
     }
     // The closing parenthesis is the first one after the opening one: a ")" earlier on the
     // line closes no label.
@@ -456,7 +524,7 @@ class BlockReader {
     line_.erase(open, close - open + 1);
     if (line_.size() > unlabelled_cut) line_.resize(unlabelled_cut);
     if (line_.empty() || line_.back() != ' ') line_.push_back(' ');
-    return LabelOutcome::absent_or_removed;
+    return LabelOutcome::taken_out;
   }
 
   // Takes the next atom of the store for element `z`; an atom that is not a dummy atom also
@@ -493,8 +561,9 @@ class BlockReader {
   }
 
   // Stores the atom of the current line: element and mass, the three values and their flags,
-  // the connectivity and the shorthands of the third atom. `n` is where the line ended as read.
-  Next store_atom(const Element& element, int n) {
+  // the connectivity and the shorthands of the third atom. `n` is where the line ended as read,
+  // `last` where it ends now.
+  Next store_atom(const Element& element, int n, int last) {
     const int atom = add_atom(element.atomic_number, element.mass);
     g_.NB[atom] = 0;
     g_.NC[atom] = 0;
@@ -509,10 +578,10 @@ class BlockReader {
       store_flags(atom, flags);
     }
 
-    int last = trimmed_length(line_);
     if (last != n) refind_fields_after_eighth(line_, last, fields_);
     // A real number in field 8 is no connectivity.
-    int na = contains(fields_.text(line_, 8, last), ".") ? 0 : fields_.integer(line_, 8);
+    const std::string_view eighth = fields_.text(line_, 8, last);
+    int na = std::ranges::find(eighth, '.') != eighth.end() ? 0 : fields_.integer(line_, 8);
     if (atom == 1) na = 0;
     g_.NA[atom] = na;
     bool angle_in_radians = false;

@@ -126,7 +126,8 @@ TEST(Fields, AFieldWriterWritesWhatStreamingWrites) {
     writer.flush();
     buffered << "after a flush\n";
     streamed << "after a flush\n";
-    writer << int_field(-5, 0) << fixed_field(1.0, -1, 2) << "end\n";  // empty fields write nothing
+    // Empty fields and texts write nothing (an empty view may point nowhere).
+    writer << int_field(-5, 0) << fixed_field(1.0, -1, 2) << std::string_view{} << "end\n";
     streamed << "end\n";
   }  // the rest reaches the stream when the writer goes
   EXPECT_EQ(buffered.str(), streamed.str());

@@ -265,6 +265,7 @@ FieldWriter& FieldWriter::operator<<(FixedField field) {
 }
 
 FieldWriter& FieldWriter::operator<<(std::string_view text) {
+  if (text.empty()) return *this;  // an empty view may have no characters at all to copy from
   if (text.size() > capacity) {
     flush();
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));

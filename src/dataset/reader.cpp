@@ -230,6 +230,100 @@ QuotedField quoted_field(std::string_view line, std::size_t open) {
   return {close, exponent_sign || (ch != ' ' && ch != '-')};
 }
 
+// Which characters of an atom line, up to a given end, are no blanks, which are "-", which are D
+// or E and which are double quotes: bit j of word w stands for character 64 w + j.
+struct CharacterMasks {
+  static constexpr std::size_t words = 4;
+  static constexpr std::size_t most_characters = 64 * words;  // a line read is at most 242 long
+  std::array<std::uint64_t, words> non_blank{};
+  std::array<std::uint64_t, words> minus{};
+  std::array<std::uint64_t, words> exponent_letter{};
+  std::array<std::uint64_t, words> quote{};
+
+  // The masks moved one character on: bit k tells of character k - 1 (nothing for character 0).
+  static std::array<std::uint64_t, words> of_previous(const std::array<std::uint64_t, words>& mask) {
+    std::array<std::uint64_t, words> previous{};
+    std::uint64_t carry = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      previous[w] = mask[w] << 1 | carry;
+      carry = mask[w] >> 63;
+    }
+    return previous;
+  }
+};
+
+// The masks of line[0, end), end at most most_characters.
+CharacterMasks character_masks(std::string_view line, std::size_t end) {
+  CharacterMasks masks;
+  auto put = [&masks](std::size_t k, std::uint64_t non_blank, std::uint64_t minus, std::uint64_t exponent,
+                      std::uint64_t quote) {
+    const std::size_t word = k / 64;
+    const std::size_t shift = k % 64;
+    masks.non_blank[word] |= non_blank << shift;
+    masks.minus[word] |= minus << shift;
+    masks.exponent_letter[word] |= exponent << shift;
+    masks.quote[word] |= quote << shift;
+  };
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (line.size() >= window) {
+    // Sixteen characters at a time (which never straddle two words); the line's last sixteen,
+    // shifted into place, for its end.
+    for (; k < end; k += window) {
+      const std::size_t at = std::min(k, line.size() - window);
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+      auto bits = [chars, k, at](char c) {
+        return static_cast<std::uint64_t>(
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))))) >>
+               (k - at);
+      };
+      const std::uint64_t in_line = 0xFFFFull >> (k - at);
+      put(k, ~bits(' ') & in_line, bits('-'), bits('D') | bits('E'), bits('"'));
+    }
+  }
+#endif
+  for (; k < end; ++k) {
+    const char c = line[k];
+    put(k, c != ' ' ? 1 : 0, c == '-' ? 1 : 0, c == 'D' || c == 'E' ? 1 : 0, c == '"' ? 1 : 0);
+  }
+  // Nothing at or beyond the end counts.
+  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+    const std::size_t from = 64 * w;
+    const std::uint64_t kept = end <= from ? 0 : end - from >= 64 ? ~0ull : (1ull << (end - from)) - 1;
+    masks.non_blank[w] &= kept;
+    masks.minus[w] &= kept;
+    masks.exponent_letter[w] &= kept;
+    masks.quote[w] &= kept;
+  }
+  return masks;
+}
+
+// Splits line[0, end) into fields when only blanks separate them, as on nearly every atom line:
+// no double quote, and every "-" after the first character follows a blank (a negative number)
+// or a D or E (the sign of an exponent). The fields are then the runs of non-blanks, and their
+// starts are found from the masks without a look at each character. False, having changed
+// nothing, for any other line.
+bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
+  if (end > CharacterMasks::most_characters) return false;
+  const CharacterMasks masks = character_masks(line, end);
+  const auto after_non_blank = CharacterMasks::of_previous(masks.non_blank);
+  const auto after_exponent_letter = CharacterMasks::of_previous(masks.exponent_letter);
+  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+    const std::uint64_t splitting_minus =
+        masks.minus[w] & after_non_blank[w] & ~after_exponent_letter[w] & (w == 0 ? ~1ull : ~0ull);
+    if (masks.quote[w] != 0 || splitting_minus != 0) return false;
+  }
+  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+    for (std::uint64_t starts = masks.non_blank[w] & ~after_non_blank[w]; starts != 0; starts &= starts - 1) {
+      ++fields.count;
+      if (fields.count <= field_room)
+        fields.start[fields.count] =
+            static_cast<int>(64 * w + static_cast<std::size_t>(std::countr_zero(starts))) + 1;
+    }
+  }
+  return true;
+}
+
 // Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
 // glued to the end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign
 // of an exponent (1.0E-5); a field that opens with a double quote runs to the closing quote
@@ -240,6 +334,7 @@ void split_fields(std::string_view line, int last, Fields& fields) {
     fields.start[k] = last + 1;
   // Beyond its end a line is blank: no field starts there.
   const std::size_t end = static_cast<std::size_t>(std::clamp(last, 0, static_cast<int>(line.size())));
+  if (split_at_blanks(line, end, fields)) return;
   std::size_t k = 0;  // 0-based
   for (;;) {
     k = skip_blanks(line, k, end);

@@ -27,7 +27,10 @@
 #                         built into build-release/)
 #   BENCH_MOLSITE_BEFORE  a second program, measured in the same rounds of both regimes (before
 #                         molsite in each round), so that "before" and "after" figures come from
-#                         one run; whether its site is the same is reported
+#                         one run; whether its site is the same is reported. A program that
+#                         rewrites the site's files in the rebuild rounds leaves them with new
+#                         time stamps, which molsite's rebuild must then read back: take rebuild
+#                         figures from a run without it
 #   BENCH_REPEAT          rounds per regime and list (default 7); medians are reported
 #   BENCH_SEED            seed of the generator (default 1)
 #   BENCH_LISTS           lists to measure (default "list9989 list200x1000")

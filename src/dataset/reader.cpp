@@ -93,21 +93,10 @@ struct Fields {
   int integer(std::string_view line, int k) const { return nearest_int_at(line, start[k]); }
 };
 
-// Where the machine can compare sixteen characters at once, the scans of an atom line look at
-// sixteen characters at a time; elsewhere at one.
+// Where the machine can compare sixteen characters at once, an atom line is looked at sixteen
+// characters at a time; elsewhere one at a time.
 #if defined(__SSE2__)
 constexpr std::size_t window = 16;
-
-// Bit j is set when character k + j is a blank (or, with `minus_too`, a "-"), for the sixteen
-// characters from k; bits beyond the line's end are clear. The line holds at least sixteen
-// characters: near its end the last sixteen are read and the bits shifted into place.
-std::uint32_t stop_bits(std::string_view line, std::size_t k, bool minus_too) {
-  const std::size_t at = std::min(k, line.size() - window);
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-  __m128i stops = _mm_cmpeq_epi8(chars, _mm_set1_epi8(' '));
-  if (minus_too) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chars, _mm_set1_epi8('-')));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(stops)) >> (k - at);
-}
 #endif
 
 // What one look at an atom line as read tells: where its text ends, and whether it holds any
@@ -166,19 +155,11 @@ LineMarks marks_of(std::string_view line) {
   return marks;
 }
 
+// The scans of the few lines that are not split at blanks alone (a quote, a glued "-").
+
 // 0-based index of the first character at or after `from` that is not a blank, or `end`.
 std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end) {
   std::size_t k = from;
-#if defined(__SSE2__)
-  if (line.size() >= window) {
-    // The lowest clear bit is the first character that is no blank (or lies beyond the line).
-    for (; k < end; k += window) {
-      if (std::uint32_t blanks = stop_bits(line, k, false); blanks != 0xFFFF)
-        return std::min(end, k + static_cast<std::size_t>(std::countr_one(blanks)));
-    }
-    return end;
-  }
-#endif
   while (k < end && line[k] == ' ')
     ++k;
   return k < end ? k : end;
@@ -187,15 +168,6 @@ std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end
 // 0-based index of the first blank or "-" at or after `from`, or `end`.
 std::size_t skip_to_blank_or_minus(std::string_view line, std::size_t from, std::size_t end) {
   std::size_t k = from;
-#if defined(__SSE2__)
-  if (line.size() >= window) {
-    for (; k < end; k += window) {
-      if (std::uint32_t stops = stop_bits(line, k, true); stops != 0)
-        return std::min(end, k + static_cast<std::size_t>(std::countr_zero(stops)));
-    }
-    return end;
-  }
-#endif
   while (k < end && line[k] != ' ' && line[k] != '-')
     ++k;
   return k < end ? k : end;

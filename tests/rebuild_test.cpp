@@ -77,6 +77,14 @@ fs::file_time_type written(const fs::path& file) {
   return fs::last_write_time(file);
 }
 
+// Edits the page of water k by hand without changing its length ("Water k" becomes "water k").
+void edit_page_keeping_its_length(const TempSite& site, int k) {
+  const std::string name = "W" + std::to_string(k) + "_jmol.html";
+  std::string content = read_file(site.pages() / name);
+  content[content.find("Water " + std::to_string(k))] = 'w';
+  site.write("../HTML Files/data_molecules/" + name, content);
+}
+
 // The messages of a run without the count of files found unchanged, which only a rebuild has.
 std::string without_unchanged_count(const std::string& err) {
   return std::regex_replace(err, std::regex(" \\(\\d+ files? unchanged\\)"), "");
@@ -134,23 +142,13 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       {"a page edited by hand",
        {},
        [](const TempSite& s) { s.write("../HTML Files/data_molecules/W4_jmol.html", "edited\n"); }},
-      {"a page edited to the same length",
-       {},
-       [](const TempSite& s) {
-         fs::path page = s.pages() / "W5_jmol.html";
-         std::string content = read_file(page);
-         content[content.find("Water 5")] = 'w';
-         s.write("../HTML Files/data_molecules/W5_jmol.html", content);
-       }},
+      {"a page edited to the same length", {}, [](const TempSite& s) { edit_page_keeping_its_length(s, 5); }},
       {"a page edited to the same length, its modification time put back",
        {},
        [](const TempSite& s) {
-         fs::path page = s.pages() / "W6_jmol.html";
-         const fs::file_time_type time = written(page);
-         std::string content = read_file(page);
-         content[content.find("Water 6")] = 'w';
-         s.write("../HTML Files/data_molecules/W6_jmol.html", content);
-         fs::last_write_time(page, time);
+         const fs::file_time_type time = written(s.pages() / "W6_jmol.html");
+         edit_page_keeping_its_length(s, 6);
+         fs::last_write_time(s.pages() / "W6_jmol.html", time);
        }},
       {"a coordinate file replaced by a copy of itself",
        {},

@@ -19,20 +19,13 @@ char converted(const std::string& text, std::size_t k, std::size_t count) {
 // branches, so that the compiler converts sixteen characters at once (writes through a string
 // would make it fetch the string's data pointer again after every character).
 
-// Upper-cases a..z in [first, last).
+// Upper-cases a..z in [first, last), and with `blank_tabs` turns tabs into blanks.
+template <bool blank_tabs>
 void upper_case_range(char* first, char* last) {
   for (char* p = first; p < last; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    *p = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-  }
-}
-
-// Upper-cases a..z and turns tabs into blanks in [first, last).
-void upper_case_and_blank_tabs(char* first, char* last) {
-  for (char* p = first; p < last; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
     const unsigned char upper = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-    *p = static_cast<char>(c == '\t' ? ' ' : upper);
+    *p = static_cast<char>(blank_tabs && c == '\t' ? ' ' : upper);
   }
 }
 
@@ -46,7 +39,7 @@ void write_blanks(std::ostream& out, int count) {
 }
 
 void upper_case_letters(std::string& text, std::size_t count) {
-  upper_case_range(text.data(), text.data() + std::min(count, text.size()));
+  upper_case_range<false>(text.data(), text.data() + std::min(count, text.size()));
 }
 
 void upper_case_line(std::string& text, int count) {
@@ -77,7 +70,7 @@ void upper_case_line(std::string& text, int count) {
   }
   char* const chars = text.data();
   auto convert = [chars](std::size_t from, std::size_t to) {
-    upper_case_and_blank_tabs(chars + from, chars + to);
+    upper_case_range<true>(chars + from, chars + to);
   };
   // The file name after "EXTERNAL=" keeps its case.
   if (keep_from <= keep_to && keep_from < limit) {

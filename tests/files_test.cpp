@@ -92,6 +92,30 @@ TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
 }
 
+TEST_P(FileReplacerTest, NamesAPreparedFileOrTakesItsContentWhenTheNameIsTaken) {
+  TempSite site;
+  const std::string file = (site.work() / "page.html").string();
+  FileReplacer replacer(GetParam());
+  struct Case {
+    const char* what;
+    std::string content;
+    Replacement result;
+  } cases[] = {
+      {"a new file", "one\n", Replacement::replaced},
+      {"the same content in place", "one\n", Replacement::unchanged},
+      {"other content in place", std::string(100000, 'x') + "two\n", Replacement::replaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnnamedFile prepared = UnnamedFile::holding(file, c.content);
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(replacer.replace(file, std::move(prepared)), c.result);
+    EXPECT_EQ(read_file(file), c.content);
+    EXPECT_EQ(replacer.last_stamp(), stamp_of(file));
+  }
+  EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
+}
+
 TEST_P(FileReplacerTest, GivesTheStampOfTheFileItLeftInPlace) {
   TempSite site;
   fs::path file = site.work() / "page.html";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "site/site_writer.hpp"
 #include "support/test_support.hpp"
@@ -29,6 +30,8 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
   TempSite site;
   std::ostringstream messages;
   SiteWriter writer(messages, 2);
+  std::vector<std::string> written_texts;
+  int prepared = 0;
   for (int k = 1; k <= 50; ++k) {
     Step s = writer.spare_step();  // buffers of an earlier step, emptied
     EXPECT_TRUE(s.messages.empty());
@@ -38,8 +41,20 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
     s.files.resize(1);
     s.files[0].path = (site.work() / ("f" + std::to_string(k % 10))).string();
     s.files[0].content = "content " + std::to_string(k);
-    // A builder prepares unnamed files for new ones; the name may be taken by then (k > 10).
-    if (k % 2 == 0) writer.prepare(s);
+    // A builder prepares unnamed files while the files met are new, and gets their content
+    // back; the name may be taken by then (k > 10), and the content is read back from the
+    // unnamed file.
+    if (k % 2 == 0) {
+      const std::string content = s.files[0].content;
+      writer.prepare(s, written_texts);
+      if (!s.files[0].prepared.empty()) {
+        EXPECT_TRUE(s.files[0].content.empty());
+        EXPECT_EQ(written_texts[0], content);
+        ++prepared;
+      } else {
+        EXPECT_EQ(s.files[0].content, content);
+      }
+    }
     writer.submit(std::move(s));
   }
   writer.submit(step("", site.work() / "f1", "content 41"));  // already there
@@ -50,6 +65,7 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
   EXPECT_EQ(messages.str(), want);
   EXPECT_EQ(read_file(site.work() / "f0"), "content 50");
   EXPECT_EQ(read_file(site.work() / "f9"), "content 49");
+  EXPECT_GT(prepared, 0);
   EXPECT_EQ(writer.files_replaced(), 50);
   EXPECT_EQ(writer.files_unchanged(), 1);
 }
@@ -82,7 +98,8 @@ TEST(SiteWriter, StopsWithoutDoingWhatIsLeftWhenTheRunEndsByAnError) {
     SiteWriter writer(messages, 64);
     for (int k = 0; k < 64; ++k) {
       Step s = step("", site.work() / std::to_string(k), std::string(100000, 'x'));
-      writer.prepare(s);  // an unnamed file that is never named vanishes
+      std::vector<std::string> written_texts;
+      writer.prepare(s, written_texts);  // an unnamed file that is never named vanishes
       writer.submit(std::move(s));
     }
   }  // gone without finish(): no crash, no hang, and every file is either absent or complete

@@ -182,11 +182,27 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
 
 UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content) {
   std::string_view folder = folder_of(path);
-  int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Open for reading too, so that its content can be read back when its name is taken.
+  int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return {};
   UnnamedFile file(fd);
   if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
   return file;
+}
+
+int UnnamedFile::read_back(std::string& content) const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) return errno;
+  content.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t size = 0;
+  while (size < content.size()) {
+    ssize_t got = ::pread(fd_, content.data() + size, content.size() - size, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;  // shorter than it was a moment ago: nobody else writes to it
+    size += static_cast<std::size_t>(got);
+  }
+  return 0;
 }
 
 UnnamedFile::~UnnamedFile() {
@@ -241,24 +257,37 @@ FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::s
   return link(file, path);
 }
 
-Replacement FileReplacer::replace(const std::string& path, std::string_view content, UnnamedFile prepared) {
+Replacement FileReplacer::replace(const std::string& path, std::string_view content) {
   // A new file appears complete under its name in one step, and nothing is left behind even
   // when the process is killed on the way. While the files met are new (a first build), that is
   // tried straight away; once one is found in place, each is first compared with what is there.
   last_stamp_ = {};
+  if (expect_new_files_) {
+    Linked linked = link_new_file(path, content);
+    if (linked == Linked::yes) return Replacement::replaced;
+    if (linked == Linked::name_taken) expect_new_files_ = false;
+  }
+  return replace_in_place(path, content);
+}
+
+Replacement FileReplacer::replace(const std::string& path, UnnamedFile prepared) {
+  last_stamp_ = {};
   if (!prepared.empty() && unnamed_files_work_) {
     Linked linked = link(prepared, path);
-    prepared.reset();
     if (linked == Linked::yes) {
       expect_new_files_ = true;
       return Replacement::replaced;
     }
     if (linked == Linked::name_taken) expect_new_files_ = false;
-  } else if (expect_new_files_) {
-    Linked linked = link_new_file(path, content);
-    if (linked == Linked::yes) return Replacement::replaced;
-    if (linked == Linked::name_taken) expect_new_files_ = false;
   }
+  // The name is taken, or this system cannot give it this way.
+  if (prepared.empty()) throw FileError("write", path, EBADF);  // no content to read back
+  if (int error = prepared.read_back(prepared_); error != 0) throw FileError("write", path, error);
+  prepared.reset();
+  return replace_in_place(path, prepared_);
+}
+
+Replacement FileReplacer::replace_in_place(const std::string& path, std::string_view content) {
   struct stat status {};
   const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (exists && holds(path, status, content)) return Replacement::unchanged;

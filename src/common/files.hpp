@@ -105,6 +105,8 @@ class UnnamedFile {
 
   bool empty() const { return fd_ < 0; }
   int descriptor() const { return fd_; }
+  /// Reads what the file holds into `content`. Returns 0 or the errno of the failure.
+  int read_back(std::string& content) const;
   /// Closes it (an unnamed one vanishes); it is empty afterwards.
   void reset();
 
@@ -133,10 +135,12 @@ class FileReplacer {
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   /// Makes `path` hold exactly `content`. Throws FileError when it cannot: the old file is then
-  /// intact and no temporary file is left behind. `prepared`, when not empty, is an unnamed
-  /// file already holding the content (written by another thread), which becomes the new file
-  /// when the name is free; it is used up either way.
-  Replacement replace(const std::string& path, std::string_view content, UnnamedFile prepared = {});
+  /// intact and no temporary file is left behind.
+  Replacement replace(const std::string& path, std::string_view content);
+  /// The same for the content of `prepared`, an unnamed file written by another thread: it
+  /// becomes the file when the name is free; otherwise its content is read back from it and
+  /// goes the way above. It is used up either way.
+  Replacement replace(const std::string& path, UnnamedFile prepared);
 
   /// The stamp of the file that the last replace() left in place, taken through the file written
   /// or compared, right after it was named or compared; empty when none could be taken.
@@ -154,6 +158,9 @@ class FileReplacer {
   Linked link(const UnnamedFile& file, const std::string& path);
   // Writes a file that does not exist yet as an unnamed file and then gives it its name.
   Linked link_new_file(const std::string& path, std::string_view content);
+  // Makes `path` hold `content` once it is known not to be a new file to be named at once:
+  // leaves it alone when it holds the content, else replaces it through a temporary file.
+  Replacement replace_in_place(const std::string& path, std::string_view content);
 
   std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
   unsigned long long next_ = 0;
@@ -162,6 +169,7 @@ class FileReplacer {
   bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
+  std::string prepared_;  // buffer for the content read back from an unnamed file
   FileStamp last_stamp_;
 };
 

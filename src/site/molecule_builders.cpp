@@ -79,7 +79,7 @@ void MoleculeBuilders::work() {
     } catch (...) {
       built.failure = std::current_exception();
     }
-    writer_.prepare(built.step);
+    writer_.prepare(built.step, work.file_texts);
 
     lock.lock();
     std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;

@@ -20,12 +20,23 @@
 namespace molsite {
 
 /// What a worker keeps from one molecule to the next: its geometry store and the buffers of the
-/// files read, which keep their room.
+/// files read and written, which keep their room. Memory used again costs nothing, while every
+/// page of fresh memory costs the system a page fault.
 struct MoleculeWork {
   Geometry geometry{default_atom_capacity};
   std::string dataset_text;
   std::string notes_text;
-  std::string file_text;  ///< a file of the site, read to see whether it is as last written
+  std::string file_text;                ///< a file of the site, read to see whether it is as last written
+  std::vector<std::string> file_texts;  ///< the contents of the last files written out, by place in the step
+
+  /// Gives the files of `step` the buffers of `file_texts`, emptied, to build their contents in.
+  void lend_file_texts(Step& step) {
+    if (file_texts.size() < step.files.size()) file_texts.resize(step.files.size());
+    for (std::size_t k = 0; k < step.files.size(); ++k) {
+      step.files[k].content.swap(file_texts[k]);
+      step.files[k].content.clear();
+    }
+  }
 };
 
 /// What the summary line counts, for one molecule or for the run.

@@ -315,6 +315,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   const std::uint64_t inputs = recorded_inputs(pages, i, notes, work.notes_text, dataset, work.dataset_text);
   if (take_from_record(pages, i, inputs, work, step, tally)) return;
 
+  work.lend_file_texts(step);
   StringOutput messages(step.messages);
   StringOutput page_text(page.content);
   StringOutput coordinate_text(coordinates.content);

@@ -33,14 +33,20 @@ Step SiteWriter::spare_step() {
   return step;
 }
 
-void SiteWriter::prepare(Step& step) const {
+void SiteWriter::prepare(Step& step, std::vector<std::string>& written_texts) const {
   if (!new_files_expected_.load(std::memory_order_relaxed)) return;
-  for (OutputFile& file : step.files) {
+  if (written_texts.size() < step.files.size()) written_texts.resize(step.files.size());
+  for (std::size_t k = 0; k < step.files.size(); ++k) {
+    OutputFile& file = step.files[k];
     if (file.in_place) continue;
     try {
       file.prepared = UnnamedFile::holding(file.path, file.content);
     } catch (const FileError&) {
       file.prepared.reset();  // the writer thread writes it and reports what goes wrong, in order
+    }
+    if (!file.prepared.empty()) {
+      written_texts[k].swap(file.content);
+      file.content.clear();
     }
   }
 }
@@ -109,7 +115,10 @@ void SiteWriter::work() {
               ++unchanged;
               continue;
             }
-            if (replacer_.replace(file.path, file.content, std::move(file.prepared)) == Replacement::replaced)
+            const Replacement replacement = file.prepared.empty()
+                                                ? replacer_.replace(file.path, file.content)
+                                                : replacer_.replace(file.path, std::move(file.prepared));
+            if (replacement == Replacement::replaced)
               ++replaced;
             else
               ++unchanged;

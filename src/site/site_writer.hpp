@@ -23,7 +23,7 @@ namespace molsite {
 /// One file of the site and its complete new content.
 struct OutputFile {
   std::string path;
-  std::string content;
+  std::string content;    ///< empty once the content is written to `prepared`
   UnnamedFile prepared;   ///< the content already written to an unnamed file, or empty
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
   FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
@@ -57,8 +57,10 @@ class SiteWriter {
   /// Called by the thread that built the step, to take work off the writer thread: while the
   /// files put in place are new ones, writes each file of the step to an unnamed file, which the
   /// writer thread then only has to name. Changes nothing that can be seen; a file that cannot
-  /// be prepared is written the usual way.
-  void prepare(Step& step) const;
+  /// be prepared is written the usual way. The content of each file so written moves to
+  /// `written_texts` (to the file's place in the step), where the builder can build its next
+  /// files in memory it has used already.
+  void prepare(Step& step, std::vector<std::string>& written_texts) const;
   /// Hands over a step; waits while the queue is full. Throws the FileError of an earlier step
   /// that could not be written.
   void submit(Step step);

@@ -18,8 +18,12 @@ namespace {
 
 // Room for the widest field any writer asks for; wider fields are written as asterisks too.
 constexpr int max_width = 64;
+// Characters past the end of a field that its writer may fill with characters of no meaning:
+// the caller's buffer has room for them, and what comes next overwrites them.
+constexpr int field_slack = 16;
 
-// Every writer below fills exactly `width` characters at `field`.
+// Every writer below fills exactly `width` characters at `field`; the fixed-point writer may
+// fill the slack after them too.
 
 void write_asterisks(char* field, int width) {
   std::fill_n(field, width, '*');
@@ -125,6 +129,31 @@ void write_eight_digits(char* out, std::uint32_t x) {
   std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
 }
 
+// n / 10^k for k = 0..8, each a division by a constant, which the compiler turns into a
+// multiplication: a division by a variable takes many times longer.
+unsigned long long divide_by_power_of_ten(unsigned long long n, int k) {
+  switch (k) {
+    case 0:
+      return n;
+    case 1:
+      return n / 10;
+    case 2:
+      return n / 100;
+    case 3:
+      return n / 1000;
+    case 4:
+      return n / 10000;
+    case 5:
+      return n / 100000;
+    case 6:
+      return n / 1000000;
+    case 7:
+      return n / 10000000;
+    default:
+      return n / 100000000;
+  }
+}
+
 // Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
 // scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
 // (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
@@ -144,7 +173,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
 
   // n is the value's whole part and its decimals, side by side.
   const unsigned long long unit = powers_of_ten[static_cast<std::size_t>(decimals)];
-  const unsigned long long whole = n / unit;
+  const unsigned long long whole = divide_by_power_of_ten(n, decimals);
   const auto decimal_digits = static_cast<std::uint32_t>(n - whole * unit);
   // printf writes "-0.00" for -0.001 too: the sign is that of the value.
   const bool negative = std::signbit(value);
@@ -160,7 +189,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   // sixteen blanks before sixteen digits before eight decimals and the point.
   constexpr int end = max_width;
   static_assert(end - 9 - 16 - 16 >= 0);
-  std::array<char, end> stencil;
+  std::array<char, end + field_slack> stencil;
   std::memset(stencil.data(), ' ', stencil.size());
   int whole_end = end;
   if (decimals > 0) {
@@ -177,7 +206,12 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   const int first_digit = whole_end - whole_digits;
   std::memset(stencil.data() + first_digit - 16, ' ', 16);
   if (negative) stencil[static_cast<std::size_t>(first_digit - 1)] = '-';
-  std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
+  // A field no wider than the slack is copied in one store of fixed length, which fills some
+  // of the slack past its end too.
+  if (width <= field_slack)
+    std::memcpy(field, stencil.data() + end - width, field_slack);
+  else
+    std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
   return true;
 }
 
@@ -213,15 +247,16 @@ void append_field(std::string& out, int width, Write write) {
   if (width < 1) return;
   width = bounded_width(width);
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(width));
+  out.resize(at + static_cast<std::size_t>(width + field_slack));
   write(out.data() + at, width);
+  out.resize(at + static_cast<std::size_t>(width));
 }
 
 template <class Write>
 std::ostream& stream_field(std::ostream& out, int width, Write write) {
   if (width < 1) return out;
   width = bounded_width(width);
-  char buffer[max_width];
+  char buffer[max_width + field_slack];
   write(buffer, width);
   return out.write(buffer, width);
 }
@@ -259,7 +294,7 @@ FieldWriter& FieldWriter::operator<<(IntField field) {
 FieldWriter& FieldWriter::operator<<(FixedField field) {
   if (field.width < 1) return *this;
   const int width = bounded_width(field.width);
-  write_fixed(room(static_cast<std::size_t>(width)), width, field.value, field.decimals);
+  write_fixed(room(static_cast<std::size_t>(width + field_slack)), width, field.value, field.decimals);
   size_ += static_cast<std::size_t>(width);
   return *this;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/memory.hpp"
+
 namespace molsite {
 namespace {
 
@@ -35,6 +37,8 @@ class Descriptor {
 // sooner (a file that grows meanwhile is read as it was when it was measured). Returns 0 or
 // the errno of the failed read.
 int read_all(int fd, std::string& content, std::size_t expected) {
+  content.clear();
+  make_room(content, expected);
   content.resize(expected);
   std::size_t size = 0;
   while (size < expected) {

@@ -4,6 +4,7 @@
 #include "geometry/conversion.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -192,9 +193,21 @@ void repair_linear_angle(Molecule& m, int j, const Vec3& ra, const Vec3& rb, con
   values[2] = phi;
 }
 
-// Places atom j (4 or later) from its bond length, bond angle and dihedral. Returns false after
-// reporting coincident reference atoms.
-bool place_internal_atom(Workspace& ws, Molecule& m, int j) {
+// The sines and cosines of an atom's bond angle and dihedral.
+struct AngleTerms {
+  double sin_theta = 0.0;
+  double cos_theta = 1.0;
+  double sin_phi = 0.0;
+  double cos_phi = 1.0;
+};
+
+AngleTerms angle_terms(const Vec3& values) {
+  return {std::sin(values[1]), std::cos(values[1]), std::sin(values[2]), std::cos(values[2])};
+}
+
+// Places atom j (4 or later) from its bond length, bond angle and dihedral, with the terms of
+// its angles. Returns false after reporting coincident reference atoms.
+bool place_internal_atom(Workspace& ws, Molecule& m, int j, const AngleTerms& terms) {
   const Vec3 ra = m.reference(j, m.NA(j));
   const Vec3 rb = m.reference(j, m.NB(j));
   const Vec3 rc = m.reference(j, m.NC(j));
@@ -238,13 +251,10 @@ bool place_internal_atom(Workspace& ws, Molecule& m, int j) {
     sg = za / rho;
   }
 
-  const Vec3& values = m.input(j);
-  double r = values[0];
-  double theta = values[1];
-  double phi = values[2];
-  double xd = r * std::sin(theta) * std::cos(phi);
-  double yd = -r * std::sin(theta) * std::sin(phi);
-  double zd = r * std::cos(theta);
+  double r = m.input(j)[0];
+  double xd = r * terms.sin_theta * terms.cos_phi;
+  double yd = -r * terms.sin_theta * terms.sin_phi;
+  double zd = r * terms.cos_theta;
 
   double xp = cg * xd - sg * yd;
   double yp = sg * xd + cg * yd;
@@ -260,7 +270,7 @@ bool place_internal_atom(Workspace& ws, Molecule& m, int j) {
   }
   m.position(j) = {ra[0] + x, ra[1] + y, ra[2] + z};
 
-  if (std::fabs(std::cos(theta)) > 0.9998 && j >= 5) repair_linear_angle(m, j, ra, rb, rc);
+  if (std::fabs(terms.cos_theta) > 0.9998 && j >= 5) repair_linear_angle(m, j, ra, rb, rc);
   return true;
 }
 
@@ -299,8 +309,18 @@ void internal_to_cartesian(Workspace& ws) {
     // may refer to later ones.
     for (int j = 4; j <= m.n; ++j)
       if (m.NA(j) == 0) m.position(j) = m.input(j);
-    for (int j = 4; j <= m.n; ++j)
-      if (m.NA(j) != 0 && !place_internal_atom(ws, m, j)) return;
+    // Each atom waits for the atoms it is placed from, but the sines and cosines of its angles
+    // depend on nothing placed: those of a run of atoms are worked out first, side by side.
+    constexpr int run_length = 32;
+    std::array<AngleTerms, run_length> terms;
+    for (int first = 4; first <= m.n; first += run_length) {
+      const int last = std::min(m.n, first + run_length - 1);
+      for (int j = first; j <= last; ++j)
+        if (m.NA(j) != 0) terms[static_cast<std::size_t>(j - first)] = angle_terms(m.input(j));
+      for (int j = first; j <= last; ++j)
+        if (m.NA(j) != 0 && !place_internal_atom(ws, m, j, terms[static_cast<std::size_t>(j - first)]))
+          return;
+    }
   }
 
   // A solid made of translation vectors only has no atoms to list.

@@ -59,16 +59,19 @@ void MoleculeBuilders::work() {
   MoleculeWork work;
   std::unique_lock lock(mutex_);
   for (;;) {
+    // A worker with no molecule left to build ends at once, so that its end overlaps the
+    // writing of the last files rather than following it.
+    if (next_to_build_ > count_) return;
     auto can_build = [this] {
-      return stopping_ ||
-             (next_to_build_ <= count_ && next_to_build_ < next_to_take_ + static_cast<int>(window_));
+      return stopping_ || next_to_build_ > count_ ||
+             next_to_build_ < next_to_take_ + static_cast<int>(window_);
     };
     if (!can_build()) {
       ++workers_asleep_;
       changed_.wait(lock, can_build);
       --workers_asleep_;
     }
-    if (stopping_) return;
+    if (stopping_ || next_to_build_ > count_) return;
     const int molecule = next_to_build_++;
     lock.unlock();
 

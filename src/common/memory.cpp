@@ -9,11 +9,14 @@
 namespace molsite {
 namespace {
 
-// Asks the system to put the whole pages within [begin, begin + size) in place, writable. Only
-// a request: where the system cannot (an older kernel, another system), the pages come one fault
-// at a time as before.
-void put_in_place([[maybe_unused]] char* begin, [[maybe_unused]] std::size_t size) {
+// Below this much room a text grows as strings do: its pages are few and mostly in use already.
+constexpr std::size_t small_text = 16 * 1024;
+
+}  // namespace
+
+void put_in_place([[maybe_unused]] void* begin, [[maybe_unused]] std::size_t size) {
 #if defined(MADV_POPULATE_WRITE)
+  // An older kernel or another system refuses the request; nothing else is to be done then.
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   if (page == 0 || (page & (page - 1)) != 0) return;
   const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
@@ -21,11 +24,6 @@ void put_in_place([[maybe_unused]] char* begin, [[maybe_unused]] std::size_t siz
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
 }
-
-// Below this much room a text grows as strings do: its pages are few and mostly in use already.
-constexpr std::size_t small_text = 16 * 1024;
-
-}  // namespace
 
 void make_room(std::string& text, std::size_t needed) {
   if (needed <= text.capacity()) return;

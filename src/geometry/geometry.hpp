@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/memory.hpp"
+
 namespace molsite {
 
 using Vec3 = std::array<double, 3>;  ///< x, y, z (or bond length, angle, dihedral); index 0..2
@@ -57,7 +59,7 @@ class Column {
   const T* end() const { return entries_.data() + entries_.size(); }
 
  private:
-  std::vector<T> entries_;  // entry 0 is unused
+  std::vector<T, InPlaceAllocator<T>> entries_;  // entry 0 is unused
 };
 
 /// Positions 1, 2, ..., last of a column, for range-for; empty when last is below 1.

@@ -205,7 +205,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   }
   const int first_digit = whole_end - whole_digits;
   std::memset(stencil.data() + first_digit - 16, ' ', 16);
-  if (negative) stencil[static_cast<std::size_t>(first_digit - 1)] = '-';
+  stencil[static_cast<std::size_t>(first_digit - 1)] = negative ? '-' : ' ';
   // A field no wider than the slack is copied in one store of fixed length, which fills some
   // of the slack past its end too.
   if (width <= field_slack)
@@ -215,16 +215,15 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   return true;
 }
 
-// std::to_chars with a precision gives exactly the digits of printf's "%.*f" (the binary value
-// rounded correctly), without printf's cost; the common case is faster still.
-void write_fixed(char* field, int width, double value, int decimals) {
-  decimals = std::max(decimals, 0);
+// The fields the common case leaves: std::to_chars with a precision gives exactly the digits of
+// printf's "%.*f" (the binary value rounded correctly), without printf's cost. Kept out of the
+// common case's way, which then needs fewer registers.
+[[gnu::noinline, gnu::cold]] void write_fixed_exactly(char* field, int width, double value, int decimals) {
   // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
   if (!std::isfinite(value) || std::fabs(value) >= 1e60 || decimals >= width) {
     write_asterisks(field, width);
     return;
   }
-  if (write_fixed_fast(field, width, value, decimals)) return;
   char digits[2 * max_width + 8];
   auto [end, error] =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
@@ -235,6 +234,13 @@ void write_fixed(char* field, int width, double value, int decimals) {
   }
   std::fill_n(field, width - length, ' ');
   std::copy_n(digits, length, field + (width - length));
+}
+
+// A fixed-point field, the common case by integer arithmetic.
+inline void write_fixed(char* field, int width, double value, int decimals) {
+  decimals = std::max(decimals, 0);
+  if (decimals >= width || !write_fixed_fast(field, width, value, decimals))
+    write_fixed_exactly(field, width, value, decimals);
 }
 
 int bounded_width(int width) {

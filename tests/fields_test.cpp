@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -41,6 +42,24 @@ TEST(Fields, IntegersAreRightAlignedOrAsterisks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(to_string(int_field(c.value, c.width)), c.expected);
+  }
+}
+
+// Every integer field is printf's "%*lld", or asterisks when that is wider than the field.
+TEST(Fields, IntegerFieldsAgreeWithPrintfEverywhere) {
+  std::mt19937_64 random(20261216);
+  std::uniform_int_distribution<int> width_of(1, 22);
+  std::uniform_int_distribution<int> digits_of(1, 19);
+  for (int k = 0; k < 200000; ++k) {
+    const int width = width_of(random);
+    long long value = static_cast<long long>(random() % 1'000'000'000'000'000'000ULL);
+    for (int d = digits_of(random); d < 19; ++d)
+      value /= 10;
+    if (k % 2 == 1) value = -value;
+    char expected[64];
+    const int length = std::snprintf(expected, sizeof expected, "%*lld", width, value);
+    const std::string want = length > width ? std::string(static_cast<std::size_t>(width), '*') : expected;
+    ASSERT_EQ(to_string(int_field(value, width)), want) << value << " in " << width;
   }
 }
 
@@ -122,6 +141,11 @@ TEST(Fields, AFieldWriterWritesWhatStreamingWrites) {
         writer << long_text;
         streamed << long_text;
       }
+      // Texts of every short length (copied otherwise than long ones).
+      const std::string_view text = std::string_view("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG")
+                                        .substr(0, static_cast<std::size_t>(k % 41));
+      writer << text;
+      streamed << text;
     }
     writer.flush();
     buffered << "after a flush\n";

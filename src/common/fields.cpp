@@ -98,6 +98,17 @@ void write_blanks_between(char* from, char* to) {
   if (count & 1) *from = ' ';
 }
 
+// The eight decimal digits of x < 10^8, leading zeros included, as four independent pairs: no
+// loop and no branch, so that the processor works on the pairs at once.
+void write_eight_digits(char* out, std::uint32_t x) {
+  const std::uint32_t high = x / 10000;
+  const std::uint32_t low = x % 10000;
+  std::memcpy(out, &digit_pairs[2 * static_cast<std::size_t>(high / 100)], 2);
+  std::memcpy(out + 2, &digit_pairs[2 * static_cast<std::size_t>(high % 100)], 2);
+  std::memcpy(out + 4, &digit_pairs[2 * static_cast<std::size_t>(low / 100)], 2);
+  std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
+}
+
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -115,18 +126,25 @@ void write_int(char* field, int width, long long value) {
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   const unsigned long long magnitude =
       negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  if (magnitude < 100'000'000 && width <= field_slack) {
+    // The common case, put together in a stencil as fixed-point fields are: eight digits
+    // (leading zeros included), eight blanks over the leading zeros, the sign; then copied in
+    // one store of fixed length that fills some of the slack too.
+    const int digits = digit_count(magnitude);
+    if (digits + (negative ? 1 : 0) > width) {
+      write_asterisks(field, width);
+      return;
+    }
+    constexpr int end = 24;
+    std::array<char, end + field_slack> stencil;
+    std::memset(stencil.data(), ' ', stencil.size());
+    write_eight_digits(stencil.data() + end - 8, static_cast<std::uint32_t>(magnitude));
+    std::memset(stencil.data() + end - digits - 8, ' ', 8);
+    stencil[static_cast<std::size_t>(end - digits - 1)] = negative ? '-' : ' ';
+    std::memcpy(field, stencil.data() + end - width, field_slack);
+    return;
+  }
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
-}
-
-// The eight decimal digits of x < 10^8, leading zeros included, as four independent pairs: no
-// loop and no branch, so that the processor works on the pairs at once.
-void write_eight_digits(char* out, std::uint32_t x) {
-  const std::uint32_t high = x / 10000;
-  const std::uint32_t low = x % 10000;
-  std::memcpy(out, &digit_pairs[2 * static_cast<std::size_t>(high / 100)], 2);
-  std::memcpy(out + 2, &digit_pairs[2 * static_cast<std::size_t>(high % 100)], 2);
-  std::memcpy(out + 4, &digit_pairs[2 * static_cast<std::size_t>(low / 100)], 2);
-  std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
 }
 
 // n / 10^k for k = 0..8, each a division by a constant, which the compiler turns into a
@@ -243,6 +261,30 @@ inline void write_fixed(char* field, int width, double value, int decimals) {
     write_fixed_exactly(field, width, value, decimals);
 }
 
+// Copies a text: one of a few characters (a flag, a symbol) by at most two loads and stores of
+// fixed length, which overlap, rather than by a call; a longer one by the library.
+void copy_text(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  auto copy_ends = [to, from, n](auto word) {
+    decltype(word) last;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(&last, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+    std::memcpy(to + n - sizeof word, &last, sizeof word);
+  };
+  if (n > 16)
+    std::memcpy(to, from, n);
+  else if (n >= 8)
+    copy_ends(std::uint64_t{});
+  else if (n >= 4)
+    copy_ends(std::uint32_t{});
+  else if (n >= 2)
+    copy_ends(std::uint16_t{});
+  else if (n == 1)
+    *to = *from;
+}
+
 int bounded_width(int width) {
   return std::min(width, max_width);
 }
@@ -292,7 +334,7 @@ std::ostream& operator<<(std::ostream& out, FixedField field) {
 FieldWriter& FieldWriter::operator<<(IntField field) {
   if (field.width < 1) return *this;
   const int width = bounded_width(field.width);
-  write_int(room(static_cast<std::size_t>(width)), width, field.value);
+  write_int(room(static_cast<std::size_t>(width + field_slack)), width, field.value);
   size_ += static_cast<std::size_t>(width);
   return *this;
 }
@@ -312,7 +354,7 @@ FieldWriter& FieldWriter::operator<<(std::string_view text) {
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     return *this;
   }
-  std::memcpy(room(text.size()), text.data(), text.size());
+  copy_text(room(text.size()), text);
   size_ += text.size();
   return *this;
 }

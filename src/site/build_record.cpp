@@ -12,7 +12,11 @@ namespace {
 
 constexpr std::string_view heading = "molsite build record 2\n";
 
-// Numbers are saved as 8 little-endian bytes.
+// Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, and a
+// molecule 22 besides its messages.
+constexpr std::size_t number_size = 8;
+constexpr std::size_t molecule_numbers = 22;
+
 void put(std::string& text, std::uint64_t number) {
   for (int k = 0; k < 8; ++k)
     text.push_back(static_cast<char>(number >> (8 * k)));
@@ -131,7 +135,13 @@ void BuildRecord::stamp(int molecule, const FileStamp& coordinates, const FileSt
 }
 
 std::string BuildRecord::text() const {
-  std::string text(heading);
+  // The record's room is taken at once: for a long list it runs to megabytes.
+  std::size_t size = heading.size() + number_size * (1 + 7 + 1);
+  for (const MoleculeRecord& entry : molecules_)
+    if (entry.inputs != 0) size += number_size * molecule_numbers + entry.messages.size();
+  std::string text;
+  make_room(text, size);
+  text = heading;
   put(text, program_);
   put(text, folder_);
   for (std::size_t k = 0; k < molecules_.size(); ++k) {

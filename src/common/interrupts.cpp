@@ -19,6 +19,15 @@ sigset_t interrupt_signals() {
 
 }  // namespace
 
+InterruptsHeldBack::InterruptsHeldBack() {
+  sigset_t set = interrupt_signals();
+  pthread_sigmask(SIG_BLOCK, &set, &saved_mask_);
+}
+
+InterruptsHeldBack::~InterruptsHeldBack() {
+  pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+}
+
 InterruptWatch::InterruptWatch() {
   sigset_t set = interrupt_signals();
   pthread_sigmask(SIG_BLOCK, &set, &saved_mask_);

@@ -7,6 +7,19 @@
 
 namespace molsite {
 
+/// Holds back SIGINT and SIGTERM in this thread while it lives; threads started meanwhile keep
+/// them held back for good, so that they never take an interrupt meant for the run's watch.
+class InterruptsHeldBack {
+ public:
+  InterruptsHeldBack();
+  ~InterruptsHeldBack();
+  InterruptsHeldBack(const InterruptsHeldBack&) = delete;
+  InterruptsHeldBack& operator=(const InterruptsHeldBack&) = delete;
+
+ private:
+  sigset_t saved_mask_;  // the signal mask before
+};
+
 class InterruptWatch {
  public:
   /// Holds back SIGINT and SIGTERM in this thread and in the threads it starts from now on.

@@ -3,28 +3,39 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/interrupts.hpp"
+
 namespace molsite {
 
-MoleculeBuilders::MoleculeBuilders(int count, std::size_t workers, std::size_t window, SiteWriter& writer,
-                                   Build build)
-    : count_(count),
-      window_(window < 1 ? 1 : window),
-      writer_(writer),
-      build_(std::move(build)),
-      slots_(window_),
-      ready_(window_, false) {
+MoleculeBuilders::MoleculeBuilders(std::size_t workers) {
+  // Started with interrupts held back, the threads keep them held back for good.
+  const InterruptsHeldBack held_back;
   for (std::size_t k = 0; k < (workers < 1 ? 1 : workers); ++k)
     threads_.emplace_back([this] { work(); });
 }
 
-MoleculeBuilders::~MoleculeBuilders() {
+void MoleculeBuilders::start(int count, std::size_t window, SiteWriter& writer, Build build) {
+  {
+    std::lock_guard lock(mutex_);
+    count_ = count;
+    window_ = window < 1 ? 1 : window;
+    writer_ = &writer;
+    build_ = std::move(build);
+    slots_.resize(window_);
+    ready_.assign(window_, false);
+    started_ = true;
+  }
+  changed_.notify_all();
+}
+
+void MoleculeBuilders::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
   for (std::thread& thread : threads_)
-    thread.join();
+    if (thread.joinable()) thread.join();
 }
 
 BuiltMolecule MoleculeBuilders::take(int molecule) {
@@ -58,6 +69,7 @@ bool MoleculeBuilders::batch_ready() const {
 void MoleculeBuilders::work() {
   MoleculeWork work;
   std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return started_ || stopping_; });
   for (;;) {
     // A worker with no molecule left to build ends at once, so that its end overlaps the
     // writing of the last files rather than following it.
@@ -76,13 +88,13 @@ void MoleculeBuilders::work() {
     lock.unlock();
 
     BuiltMolecule built;
-    built.step = writer_.spare_step();
+    built.step = writer_->spare_step();
     try {
       build_(work, molecule, built.step, built.tally);
     } catch (...) {
       built.failure = std::current_exception();
     }
-    writer_.prepare(built.step, work.file_texts);
+    writer_->prepare(built.step, work.file_texts);
 
     lock.lock();
     std::size_t slot = static_cast<std::size_t>(molecule - 1) % window_;

@@ -65,16 +65,25 @@ class MoleculeBuilders {
   /// Builds molecule i (1-based) into `step`, counting into `tally`.
   using Build = std::function<void(MoleculeWork& work, int molecule, Step& step, Tally& tally)>;
 
-  /// Starts `workers` threads (at least one) for molecules 1..count; at most `window` molecules
-  /// are built ahead of the one handed over. Steps reuse the writer's spare buffers.
-  MoleculeBuilders(int count, std::size_t workers, std::size_t window, SiteWriter& writer, Build build);
+  /// Starts `workers` threads (at least one). Each makes its geometry store and buffers at
+  /// once, while the run reads its list, and builds nothing before start(). The threads never
+  /// take SIGINT or SIGTERM: those are for the thread that watches for interrupts.
+  explicit MoleculeBuilders(std::size_t workers);
   /// Stops the workers; what they have built and not handed over is dropped.
-  ~MoleculeBuilders();
+  ~MoleculeBuilders() { stop(); }
   MoleculeBuilders(const MoleculeBuilders&) = delete;
   MoleculeBuilders& operator=(const MoleculeBuilders&) = delete;
 
+  /// Has molecules 1..count built, at most `window` of them ahead of the one handed over. Steps
+  /// reuse the writer's spare buffers. Called once.
+  void start(int count, std::size_t window, SiteWriter& writer, Build build);
+
   /// The built molecule i, waiting until it is ready. Molecules are taken in order: 1, 2, ...
   BuiltMolecule take(int molecule);
+
+  /// Stops the workers, once each has finished the molecule it is building; what they have built
+  /// and not handed over is dropped. Nothing is built afterwards.
+  void stop();
 
  private:
   void work();
@@ -84,10 +93,12 @@ class MoleculeBuilders {
   // always get that far ahead).
   static constexpr std::size_t batch_length = 8;
 
-  const int count_;
-  const std::size_t window_;
-  SiteWriter& writer_;
-  const Build build_;
+  // Set once by start(), under the lock.
+  bool started_ = false;
+  int count_ = 0;
+  std::size_t window_ = 1;
+  SiteWriter* writer_ = nullptr;
+  Build build_;
 
   std::mutex mutex_;
   std::condition_variable changed_;

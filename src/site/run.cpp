@@ -436,7 +436,7 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const StartedSite& started, bool quiet, Console& console) {
+void build_site(const StartedSite& started, bool quiet, Console& console, MoleculeBuilders& builders) {
   const SiteList& site = started.list;
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
@@ -459,17 +459,23 @@ void build_site(const StartedSite& started, bool quiet, Console& console) {
                         .this_build = this_build};
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
-  // threads start after the watch, so that none of them takes an interrupt itself.
+  // writer thread starts after the watch, and the builders' threads started with interrupts held
+  // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   // The stamps of a molecule's files go into this build's record once the files are in place.
   SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
     if (step.molecule > 0 && step.files.size() == 2)
       this_build.stamp(step.molecule, step.files[0].stamp, step.files[1].stamp);
   });
-  MoleculeBuilders builders(count, builder_threads(), molecules_ahead, writer,
-                            [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
-                              write_molecule(pages, work, i, step, tally);
-                            });
+  builders.start(count, molecules_ahead, writer,
+                 [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
+                   write_molecule(pages, work, i, step, tally);
+                 });
+  // The builders use the writer and the pages: they stop before either goes, however the build ends.
+  struct StopBuilders {
+    MoleculeBuilders& builders;
+    ~StopBuilders() { builders.stop(); }
+  } stop_builders{builders};
   Tally tally;
 
   const std::string index_path = std::string(site_folder) + site.list_name + ".html";
@@ -545,8 +551,10 @@ int run(const std::vector<std::string>& args, Console& console) {
       break;
   }
   if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
+  // The builders' threads start now and make their stores while the list is read and checked.
+  MoleculeBuilders builders(builder_threads());
   const StartedSite site = start_up(command, console);
-  build_site(site, command.quiet, console);
+  build_site(site, command.quiet, console, builders);
   return 0;
 }
 

@@ -203,10 +203,12 @@ QuotedField quoted_field(std::string_view line, std::size_t open) {
 }
 
 // Which characters of an atom line, up to a given end, are no blanks, which are "-", which are D
-// or E and which are double quotes: bit j of word w stands for character 64 w + j.
+// or E and which are double quotes: bit j of word w stands for character 64 w + j. Two words
+// hold the usual line; four, any line read (at most 242 characters).
+template <std::size_t Words>
 struct CharacterMasks {
-  static constexpr std::size_t words = 4;
-  static constexpr std::size_t most_characters = 64 * words;  // a line read is at most 242 long
+  static constexpr std::size_t words = Words;
+  static constexpr std::size_t most_characters = 64 * words;
   std::array<std::uint64_t, words> non_blank{};
   std::array<std::uint64_t, words> minus{};
   std::array<std::uint64_t, words> exponent_letter{};
@@ -225,8 +227,9 @@ struct CharacterMasks {
 };
 
 // The masks of line[0, end), end at most most_characters.
-CharacterMasks character_masks(std::string_view line, std::size_t end) {
-  CharacterMasks masks;
+template <std::size_t Words>
+CharacterMasks<Words> character_masks(std::string_view line, std::size_t end) {
+  CharacterMasks<Words> masks;
   auto put = [&masks](std::size_t k, std::uint64_t non_blank, std::uint64_t minus, std::uint64_t exponent,
                       std::uint64_t quote) {
     const std::size_t word = k / 64;
@@ -259,7 +262,7 @@ CharacterMasks character_masks(std::string_view line, std::size_t end) {
     put(k, c != ' ' ? 1 : 0, c == '-' ? 1 : 0, c == 'D' || c == 'E' ? 1 : 0, c == '"' ? 1 : 0);
   }
   // Nothing at or beyond the end counts.
-  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+  for (std::size_t w = 0; w < Words; ++w) {
     const std::size_t from = 64 * w;
     const std::uint64_t kept = end <= from ? 0 : end - from >= 64 ? ~0ull : (1ull << (end - from)) - 1;
     masks.non_blank[w] &= kept;
@@ -275,17 +278,18 @@ CharacterMasks character_masks(std::string_view line, std::size_t end) {
 // or a D or E (the sign of an exponent). The fields are then the runs of non-blanks, and their
 // starts are found from the masks without a look at each character. False, having changed
 // nothing, for any other line.
-bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
-  if (end > CharacterMasks::most_characters) return false;
-  const CharacterMasks masks = character_masks(line, end);
-  const auto after_non_blank = CharacterMasks::of_previous(masks.non_blank);
-  const auto after_exponent_letter = CharacterMasks::of_previous(masks.exponent_letter);
-  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+template <std::size_t Words>
+bool split_at_blanks_in(std::string_view line, std::size_t end, Fields& fields) {
+  using Masks = CharacterMasks<Words>;
+  const Masks masks = character_masks<Words>(line, end);
+  const auto after_non_blank = Masks::of_previous(masks.non_blank);
+  const auto after_exponent_letter = Masks::of_previous(masks.exponent_letter);
+  for (std::size_t w = 0; w < Masks::words; ++w) {
     const std::uint64_t splitting_minus =
         masks.minus[w] & after_non_blank[w] & ~after_exponent_letter[w] & (w == 0 ? ~1ull : ~0ull);
     if (masks.quote[w] != 0 || splitting_minus != 0) return false;
   }
-  for (std::size_t w = 0; w < CharacterMasks::words; ++w) {
+  for (std::size_t w = 0; w < Masks::words; ++w) {
     for (std::uint64_t starts = masks.non_blank[w] & ~after_non_blank[w]; starts != 0; starts &= starts - 1) {
       ++fields.count;
       if (fields.count <= field_room)
@@ -294,6 +298,13 @@ bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
     }
   }
   return true;
+}
+
+// The same, with masks just long enough for the line.
+bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
+  if (end <= CharacterMasks<2>::most_characters) return split_at_blanks_in<2>(line, end, fields);
+  if (end <= CharacterMasks<4>::most_characters) return split_at_blanks_in<4>(line, end, fields);
+  return false;
 }
 
 // Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"

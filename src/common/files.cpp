@@ -82,12 +82,20 @@ FileError::FileError(std::string_view action, const std::string& path, int error
       path_(path),
       error_(error) {}
 
-Input read_regular_file(const std::string& path, std::string& content) {
-  content.clear();
+int open_to_read(const std::string& path) {
   // A name holding a NUL names no file: the system would read only the part before it.
-  if (path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
+  if (path.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return -1;
+  }
   // Without waiting: opening a pipe that nobody writes to would otherwise block for ever.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+Input read_regular_file(const std::string& path, std::string& content, int opened) {
+  content.clear();
+  if (opened < 0 && path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
+  const int fd = opened >= 0 ? opened : open_to_read(path);
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT || error == ENOTDIR) return {InputStatus::missing, error};

@@ -40,8 +40,14 @@ struct Input {
 
 /// Reads the whole of the regular file at `path` into `content` (replacing what it held). The
 /// file is opened without waiting, so a pipe without a writer cannot block the run, and anything
-/// that is not a regular file after opening is refused before a byte is read.
-Input read_regular_file(const std::string& path, std::string& content);
+/// that is not a regular file after opening is refused before a byte is read. `opened`, when not
+/// -1, is a descriptor of `path` that open_to_read gave earlier: it is read instead of opening
+/// the file again, and closed.
+Input read_regular_file(const std::string& path, std::string& content, int opened = -1);
+
+/// Opens `path` as read_regular_file does, for a read to come; the descriptor, or -1 when the
+/// file cannot be opened (the read then opens it again and reports why).
+int open_to_read(const std::string& path);
 
 /// What the file system tells of a file without reading it: which file it is (device and inode),
 /// its size, and when its content (modified) and its status (changed) last changed. The time of

@@ -27,6 +27,7 @@
 #include "site/command_line.hpp"
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
+#include "site/datasets_ahead.hpp"
 #include "site/index_page.hpp"
 #include "site/molecule_builders.hpp"
 #include "site/site_writer.hpp"
@@ -152,8 +153,14 @@ struct SitePages {
   const std::vector<bool>& shares_files;
   std::uint64_t site_inputs;  // fingerprint of all the above and the program; 0: no record kept
   const BuildRecord& last_build;
-  BuildRecord& this_build;  // each builder keeps the records of its own molecules
+  BuildRecord& this_build;        // each builder keeps the records of its own molecules
+  DatasetsAhead& datasets_ahead;  // each builder takes its molecule's data set
 };
+
+// Where molecule i's data set is.
+std::string dataset_path_of(const SiteList& site, int i) {
+  return site.dataset_folder + "/" + site.table.slot(i).dataset_name + ".kvi";
+}
 
 // The fingerprint of what every molecule's files are built from besides the molecule's own
 // part of the list and its files: the program, the options, the list's name and page head.
@@ -308,8 +315,8 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   // and the page goes on as for a missing file.
   std::string notes_path = notes_stem(molecule.dataset_name) + ".txt";
   Input notes = read_regular_file(notes_path, work.notes_text);
-  std::string dataset_path = site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
-  Input dataset = read_regular_file(dataset_path, work.dataset_text);
+  const std::string dataset_path = dataset_path_of(site, i);
+  Input dataset = read_regular_file(dataset_path, work.dataset_text, pages.datasets_ahead.take(i));
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(pages, i, notes, work.notes_text, dataset, work.dataset_text);
@@ -450,13 +457,16 @@ void build_site(const StartedSite& started, bool quiet, Console& console, Molecu
   BuildRecord this_build(program, count);
   std::string manual_address = installed_manual_address_here();
   const std::uint64_t inputs = site_inputs(site, quiet, manual_address, program);
+  DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
+                               [&site](int i) { return dataset_path_of(site, i); });
   const SitePages pages{.site = site,
                         .quiet = quiet,
                         .manual_address = std::move(manual_address),
                         .shares_files = started.shares_files,
                         .site_inputs = inputs,
                         .last_build = last_build,
-                        .this_build = this_build};
+                        .this_build = this_build,
+                        .datasets_ahead = datasets_ahead};
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
   // writer thread starts after the watch, and the builders' threads started with interrupts held

@@ -109,6 +109,16 @@ void write_eight_digits(char* out, std::uint32_t x) {
   std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
 }
 
+// Copies the field of `width` characters that ends at `stencil_end`, where the stencil goes on
+// for at least the slack: a field no wider than the slack in one store of fixed length, which
+// fills some of the slack past the field's end too.
+void copy_from_stencil(char* field, int width, const char* stencil_end) {
+  if (width <= field_slack)
+    std::memcpy(field, stencil_end - width, field_slack);
+  else
+    std::memcpy(field, stencil_end - width, static_cast<std::size_t>(width));
+}
+
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -128,8 +138,7 @@ void write_int(char* field, int width, long long value) {
       negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   if (magnitude < 100'000'000 && width <= field_slack) {
     // The common case, put together in a stencil as fixed-point fields are: eight digits
-    // (leading zeros included), eight blanks over the leading zeros, the sign; then copied in
-    // one store of fixed length that fills some of the slack too.
+    // (leading zeros included), eight blanks over the leading zeros, the sign.
     const int digits = digit_count(magnitude);
     if (digits + (negative ? 1 : 0) > width) {
       write_asterisks(field, width);
@@ -141,7 +150,7 @@ void write_int(char* field, int width, long long value) {
     write_eight_digits(stencil.data() + end - 8, static_cast<std::uint32_t>(magnitude));
     std::memset(stencil.data() + end - digits - 8, ' ', 8);
     stencil[static_cast<std::size_t>(end - digits - 1)] = negative ? '-' : ' ';
-    std::memcpy(field, stencil.data() + end - width, field_slack);
+    copy_from_stencil(field, width, stencil.data() + end);
     return;
   }
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
@@ -224,12 +233,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   const int first_digit = whole_end - whole_digits;
   std::memset(stencil.data() + first_digit - 16, ' ', 16);
   stencil[static_cast<std::size_t>(first_digit - 1)] = negative ? '-' : ' ';
-  // A field no wider than the slack is copied in one store of fixed length, which fills some
-  // of the slack past its end too.
-  if (width <= field_slack)
-    std::memcpy(field, stencil.data() + end - width, field_slack);
-  else
-    std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
+  copy_from_stencil(field, width, stencil.data() + end);
   return true;
 }
 

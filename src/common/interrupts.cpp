@@ -28,15 +28,6 @@ InterruptsHeldBack::~InterruptsHeldBack() {
   pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
-InterruptWatch::InterruptWatch() {
-  sigset_t set = interrupt_signals();
-  pthread_sigmask(SIG_BLOCK, &set, &saved_mask_);
-}
-
-InterruptWatch::~InterruptWatch() {
-  pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
-}
-
 int InterruptWatch::pending() {
   sigset_t set = interrupt_signals();
   const timespec no_wait{0, 0};

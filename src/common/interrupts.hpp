@@ -22,18 +22,16 @@ class InterruptsHeldBack {
 
 class InterruptWatch {
  public:
-  /// Holds back SIGINT and SIGTERM in this thread and in the threads it starts from now on.
-  InterruptWatch();
-  /// Lets them through again (one that arrived meanwhile then takes its usual effect).
-  ~InterruptWatch();
-  InterruptWatch(const InterruptWatch&) = delete;
-  InterruptWatch& operator=(const InterruptWatch&) = delete;
+  /// Holds back SIGINT and SIGTERM in this thread and in the threads it starts from now on; when
+  /// the watch goes, lets them through again (one that arrived meanwhile then takes its usual
+  /// effect).
+  InterruptWatch() = default;
 
   /// The signal that arrived since the last call (SIGINT or SIGTERM), taken, or 0.
   int pending();
 
  private:
-  sigset_t saved_mask_;  // the signal mask before the watch
+  InterruptsHeldBack held_back_;
 };
 
 /// The exit status of a run ended by `signal`: 128 + its number (130 for SIGINT, 143 for

@@ -149,8 +149,10 @@ TEST(ElementTable, EveryReadingFormFindsItsOwnRow) {
     EXPECT_EQ(find_element(code), z) << code;
   }
   // Codes the reader must resolve itself: the printing forms of sparkles, isotopes, dummy atoms
-  // written as "X", a right-justified symbol.
-  for (const char* code : {"+3", "-3", "D ", "T ", "X ", " H", "  ", ""})
+  // written as "X", a right-justified symbol; codes of another length, in lower case or of
+  // characters beyond 7 bits match no row either.
+  for (const char* code :
+       {"+3", "-3", "D ", "T ", "X ", " H", "  ", "", "C", "C  ", "c ", "\xc3\x89", "C\xff"})
     EXPECT_EQ(find_element(code), 0) << code;
 }
 

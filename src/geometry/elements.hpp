@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace molsite {
@@ -72,12 +73,31 @@ inline std::string_view reading_symbol(int z) {
   return element_input_symbols[static_cast<std::size_t>(z)];
 }
 
+namespace detail {
+
+// The row of every two-character code of 7-bit characters, indexed by 128 times its first
+// character plus its second; 0 where no row matches. Filled from the last row up, so that where
+// two rows shared a code the first one would win.
+inline constexpr std::array<std::uint8_t, 128 * 128> element_of_code = [] {
+  std::array<std::uint8_t, 128 * 128> rows{};
+  for (int z = element_count; z >= 1; --z) {
+    const std::string_view code = element_input_symbols[static_cast<std::size_t>(z)];
+    rows[static_cast<std::size_t>(code[0]) * 128 + static_cast<std::size_t>(code[1])] =
+        static_cast<std::uint8_t>(z);
+  }
+  return rows;
+}();
+
+}  // namespace detail
+
 /// Element number 1..107 of a two-character reading-form code, or 0 when no row matches.
-/// Rows are searched from 1 upwards and the first exact match wins.
+/// The first row whose code matches exactly wins.
 inline int find_element(std::string_view code) {
-  for (int z = 1; z <= element_count; ++z)
-    if (reading_symbol(z) == code) return z;
-  return 0;
+  if (code.size() != 2) return 0;
+  const auto first = static_cast<unsigned char>(code[0]);
+  const auto second = static_cast<unsigned char>(code[1]);
+  if (first >= 128 || second >= 128) return 0;
+  return detail::element_of_code[first * 128u + second];
 }
 
 }  // namespace molsite

@@ -364,6 +364,32 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
     if (!c.all_flags) {
       EXPECT_EQ(s.g.opt_flags[4], (std::array<int, 3>{0, 0, 0}));
     }
+    // The Cartesian form rewrites the atoms after their conversion: their positions are not
+    // taken as those of the atoms as given.
+    EXPECT_EQ(s.ws.positions_as_given, !c.cartesian);
+  }
+}
+
+TEST(CompleteGeometry, PositionsStandOnlyWhereEveryAtomWasPlacedAsGiven) {
+  struct Case {
+    const char* name;
+    std::vector<Atom> atoms;
+    bool as_given;
+  } cases[] = {
+      {"Z-matrix and a Cartesian atom", six_atoms(), true},
+      // Atom 5 on a straight angle has its dihedral reference rewritten: the listing converts
+      // again from the new one.
+      {"straight angle",
+       {{6, 0, 0, 0}, {6, 1, 0, 0}, {6, 2, 0, 0}, {1, 0.5, 1.0, 1.0}, {1, 1.0, 179.5, 40.0, 3, 2, 1}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoleculeFixture s;
+    s.load(c.atoms);
+    s.ws.positions_as_given = !c.as_given;
+    complete_geometry(s.ws);
+    EXPECT_EQ(s.ws.positions_as_given, c.as_given);
   }
 }
 

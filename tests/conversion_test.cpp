@@ -167,7 +167,7 @@ TEST(InternalToCartesian, StraightAngleGetsANewDihedralReferenceThatKeepsThePosi
   MoleculeFixture s;
   std::vector<Atom> atoms = straight_chain(179.5, 5);
   s.load(atoms);
-  internal_to_cartesian(s.ws);
+  EXPECT_EQ(internal_to_cartesian(s.ws), Placement::dihedral_rewritten);
   Vec3 placed = s.p(5);
   // Bond and angle as given; the dihedral about a straight line is meaningless, so atom 1 on that
   // line is replaced by atom 4, the only earlier atom off the line.
@@ -180,7 +180,7 @@ TEST(InternalToCartesian, StraightAngleGetsANewDihedralReferenceThatKeepsThePosi
   EXPECT_NEAR(turn_difference(rewritten / degree, dihedral(placed, s.p(3), s.p(2), s.p(4))), 0.0, 1e-6);
 
   // Converting again with the new reference puts the atom at the same place and repairs nothing.
-  internal_to_cartesian(s.ws);
+  EXPECT_EQ(internal_to_cartesian(s.ws), Placement::as_given);
   expect_position(s.p(5), placed, 1e-9);
   EXPECT_EQ(s.g.NC[5], 4);
   EXPECT_EQ(s.g.input_coords[5][2], rewritten);
@@ -271,7 +271,7 @@ TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
   });
   s.g.atom_labels[2] = padded("H2", label_width);
   s.g.cartesian_coords[5] = {9, 9, 9};
-  internal_to_cartesian(s.ws);
+  EXPECT_EQ(internal_to_cartesian(s.ws), Placement::stopped);
 
   std::ostringstream table;
   list_geometry(s.g, s.ws.keywords, ListingForm::table, table);

@@ -186,13 +186,15 @@ void complete_geometry(Workspace& ws) {
     g.set_real_atom_count(0);
   } else {
     if (!atoms_pass_checks(ws)) return;
-    internal_to_cartesian(ws);
+    ws.positions_as_given = internal_to_cartesian(ws) == Placement::as_given;
   }
   // "SADDLE" is searched without its leading blank, so "NOSADDLE" asks for it too.
   const std::string& keywords = ws.keywords;
   if (contains(keywords, " XYZ") || contains(keywords, "SADDLE") || contains(keywords, " LOCATE-TS") ||
-      contains(keywords, " INT "))
+      contains(keywords, " INT ")) {
     keep_cartesian_form(ws);
+    ws.positions_as_given = false;
+  }
 }
 
 }  // namespace molsite

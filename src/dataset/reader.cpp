@@ -765,6 +765,7 @@ class BlockReader {
 }  // namespace
 
 ReadOutcome READMO(Workspace& ws) {
+  ws.positions_as_given = false;
   BlockReader reader(ws);
   if (reader.read()) complete_geometry(ws);
   return reader.outcome();

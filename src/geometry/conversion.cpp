@@ -53,6 +53,7 @@ double angle_at(const Vec3& p, const Vec3& apex, const Vec3& q) {
 struct Molecule {
   Geometry& g;
   int n;  // atoms 1..n, n within the store's capacity
+  bool dihedral_rewritten = false;
 
   // Position of reference atom k as atom j may use it. A reference that names no atom of the
   // molecule, or an atom that has no position yet (an atom given by internal coordinates that
@@ -182,6 +183,7 @@ void repair_linear_angle(Molecule& m, int j, const Vec3& ra, const Vec3& rb, con
   int old_nc = m.NC(j);
   m.g.NC[j] = winner;
   if (winner == old_nc) return;
+  m.dihedral_rewritten = true;
 
   Vec3& values = m.input(j);
   double phi = dihedral_about(ra, rb, m.position(j), m.position(winner));
@@ -276,17 +278,17 @@ bool place_internal_atom(Workspace& ws, Molecule& m, int j, const AngleTerms& te
 
 }  // namespace
 
-void internal_to_cartesian(Workspace& ws) {
+Placement internal_to_cartesian(Workspace& ws) {
   Geometry& g = ws.geometry;
   Molecule m{g, g.atom_count()};
-  if (m.n < 1) return;
+  if (m.n < 1) return Placement::as_given;
 
   // An atom that cannot be placed (the conversion stops at coincident atoms) stands at the
   // origin, never where an earlier molecule left a position.
   for (int j = 1; j <= m.n; ++j)
     m.position(j) = origin;
   m.position(1) = m.input(1);
-  if (m.n == 1) return;
+  if (m.n == 1) return Placement::as_given;
 
   // Atom 2 lies along +x from atom 1; atom 3 in the xy plane through atoms 1 and 2.
   if (m.NA(2) == 1) {
@@ -319,7 +321,7 @@ void internal_to_cartesian(Workspace& ws) {
         if (m.NA(j) != 0) terms[static_cast<std::size_t>(j - first)] = angle_terms(m.input(j));
       for (int j = first; j <= last; ++j)
         if (m.NA(j) != 0 && !place_internal_atom(ws, m, j, terms[static_cast<std::size_t>(j - first)]))
-          return;
+          return Placement::stopped;
     }
   }
 
@@ -328,12 +330,13 @@ void internal_to_cartesian(Workspace& ws) {
     bool vectors_only = true;
     for (int k = m.n - 1; k >= 1 && vectors_only; --k)
       vectors_only = g.atomic_numbers[k] == translation_vector;
-    if (vectors_only) return;
+    if (vectors_only) return m.dihedral_rewritten ? Placement::dihedral_rewritten : Placement::as_given;
   }
 
   int column = 0;
   for (int j = 1; j <= m.n; ++j)
     if (g.atomic_numbers[j] != dummy_atom) m.position(++column) = m.position(j);
+  return m.dihedral_rewritten ? Placement::dihedral_rewritten : Placement::as_given;
 }
 
 }  // namespace molsite

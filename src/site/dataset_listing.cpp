@@ -157,12 +157,14 @@ ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
       read_symmetry_data(ws);
     else
       geometry.set_sym_count(0);
-    // The completion has converted a geometry that passed its checks; this places its atoms
-    // again from the same data (a dihedral that the repair rewrote included). For a geometry
-    // whose fault skipped the completion (too many atoms, an unclosed parenthesis, a label
-    // above 38 characters, flag letters, a translation vector before an atom) it is the only
-    // conversion: without it the coordinate file would show what an earlier molecule left.
-    internal_to_cartesian(ws);
+    // The completion has converted a geometry that passed its checks. Where that placed every
+    // atom as given, its positions stand (converting again would give them bit for bit);
+    // otherwise this places the atoms again from the same data (a dihedral that the repair
+    // rewrote included). For a geometry whose fault skipped the completion (too many atoms, an
+    // unclosed parenthesis, a label above 38 characters, flag letters, a translation vector
+    // before an atom) it is the only conversion: without it the coordinate file would show what
+    // an earlier molecule left.
+    if (!ws.positions_as_given) internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
     // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file
     // still takes every atom read.

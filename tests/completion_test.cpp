@@ -271,7 +271,7 @@ TEST(CompleteGeometry, CartesianRequestDropsDummyAtomsAndKeepsPositions) {
       {1, 0.96, 52.25, 180, 1, 2, 3},
   });
   for (int i = 1; i <= 4; ++i)
-    s.g.atom_labels[i] = padded("label " + std::to_string(i), label_width);
+    s.g.atom_labels[i] = AtomLabel("label " + std::to_string(i));
   s.ws.keywords = " PM3 XYZ ";
   complete_geometry(s.ws);
 
@@ -282,7 +282,7 @@ TEST(CompleteGeometry, CartesianRequestDropsDummyAtomsAndKeepsPositions) {
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(s.g.atomic_numbers[k], elements[k - 1]);
-    EXPECT_EQ(trimmed(s.g.atom_labels[k]), labels[k - 1]);
+    EXPECT_EQ(trimmed(s.g.atom_labels[k].view()), labels[k - 1]);
     EXPECT_EQ(s.g.NA[k], 0);
   }
   const Vec3& o = s.g.input_coords[1];

@@ -269,7 +269,7 @@ TEST(InternalToCartesian, CoincidentAtomsAreReportedAndTheConversionStops) {
       {8, 1.0, 90, 0, 1, 2, 3},
       {7, 1.0, 90, 0, 1, 3, 2},
   });
-  s.g.atom_labels[2] = padded("H2", label_width);
+  s.g.atom_labels[2] = AtomLabel("H2");
   s.g.cartesian_coords[5] = {9, 9, 9};
   EXPECT_EQ(internal_to_cartesian(s.ws), Placement::stopped);
 

@@ -26,8 +26,8 @@ TEST(GeometryStore, HoldsAThousandAtomsAndThreeThousandCoordinates) {
   for (int size : {g.opt_coord_list.size(), g.sym_reference_atoms.size(), g.sym_functions.size(),
                    g.sym_dependent_atoms.size(), g.sym_multipliers.size()})
     EXPECT_EQ(size, 3000);
-  for (const std::string& label : g.atom_labels)
-    EXPECT_EQ(label, std::string(27, ' '));
+  for (const AtomLabel& label : g.atom_labels)
+    EXPECT_EQ(label.view(), std::string(27, ' '));
 }
 
 TEST(GeometryStore, CapacityBelowOneGivesNoAtomEntries) {

@@ -47,7 +47,7 @@ class Listing : public ::testing::Test {
     molecule.add({element, c1, c2, c3, na, nb, nc});
   }
 
-  void label(int i, std::string_view text) { g.atom_labels[i] = padded(text, label_width); }
+  void label(int i, std::string_view text) { g.atom_labels[i] = AtomLabel(text); }
 
   void optimise(std::initializer_list<OptCoord> entries) {
     g.set_opt_coord_count(static_cast<int>(entries.size()));
@@ -333,7 +333,7 @@ TEST_F(Listing, OverflowMarksInLabelsBecomeNines) {
     atom(6, 0.0, 0.0, 0.0);
     label(1, c.label);
     std::string row = split_lines(dataset_form()).at(0);
-    EXPECT_EQ(g.atom_labels[1], c.stored_after);
+    EXPECT_EQ(g.atom_labels[1].view(), c.stored_after);
     if (c.label_length > 0) {
       EXPECT_EQ(row.substr(0, 32), std::string("  C(") + c.stored_after + ")");
     }
@@ -349,7 +349,7 @@ TEST_F(Listing, PreparingAListingLowersTheCountBeforeItShowsOverflowsAsNines) {
     const char* keywords;
     int label_length;
     int atoms_after;
-    std::vector<std::string> labels_after;
+    std::vector<std::string_view> labels_after;
   } cases[] = {
       {" 0SCF COORD ", 27, 2, {nines, nines, stars}}, {" 0SCF VELO ", 27, 2, {nines, nines, stars}},
       {" COORD ", 27, 3, {nines, nines, nines}},      {" 0SCF ", 27, 3, {nines, nines, nines}},
@@ -368,7 +368,8 @@ TEST_F(Listing, PreparingAListingLowersTheCountBeforeItShowsOverflowsAsNines) {
       prepare_listing(g, c.keywords);
       EXPECT_EQ(g.atom_count(), c.atoms_after);
       EXPECT_EQ(g.real_atom_count(), 2);
-      EXPECT_EQ((std::vector<std::string>{g.atom_labels[1], g.atom_labels[2], g.atom_labels[3]}),
+      EXPECT_EQ((std::vector<std::string_view>{g.atom_labels[1].view(), g.atom_labels[2].view(),
+                                               g.atom_labels[3].view()}),
                 c.labels_after);
     }
   }

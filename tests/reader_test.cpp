@@ -248,7 +248,7 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
     EXPECT_EQ(g.NA[i], c.connectivity[0]);
     EXPECT_EQ(g.NB[i], c.connectivity[1]);
     EXPECT_EQ(g.NC[i], c.connectivity[2]);
-    EXPECT_EQ(g.atom_labels[i], padded(c.label, 27));
+    EXPECT_EQ(g.atom_labels[i].view(), padded(c.label, 27));
   }
 }
 
@@ -297,7 +297,7 @@ TEST(ReadBlock, StartsFromEmptyCountsOnEveryCall) {
   EXPECT_EQ(geometry.atom_count(), 1);
   EXPECT_EQ(geometry.real_atom_count(), 1);
   EXPECT_EQ(geometry.label_length, 0);
-  EXPECT_EQ(geometry.atom_labels[1], std::string(27, ' '));
+  EXPECT_EQ(geometry.atom_labels[1].view(), std::string(27, ' '));
 }
 
 TEST(ReadBlock, ReadsAThousandAtomsAndRefusesTheNext) {
@@ -623,8 +623,6 @@ TEST(ReadBlock, SurvivesArbitraryLines) {
     const Geometry& g = r.geometry;
     ASSERT_GE(g.atom_count(), 0);
     ASSERT_LE(g.atom_count(), g.atom_capacity());
-    for (int i = 1; i <= g.atom_capacity(); ++i)
-      ASSERT_EQ(g.atom_labels[i].size(), 27u);
   }
 }
 

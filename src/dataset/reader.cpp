@@ -570,10 +570,10 @@ class BlockReader {
   // checks on its length. A label above 38 characters on a record line stays in the line. Only
   // a line that holds a "(" can hold a label.
   LabelOutcome take_label(bool open_parenthesis) {
-    std::string& label = g_.atom_labels[g_.atom_count() + 1];
+    AtomLabel& label = g_.atom_labels[g_.atom_count() + 1];
     const std::size_t open = open_parenthesis ? line_.find('(') : std::string::npos;
     if (open == std::string::npos) {
-      label.assign(label_width, ' ');
+      label = AtomLabel();
       return LabelOutcome::absent;
     }
     // The closing parenthesis is the first one after the opening one: a ")" earlier on the
@@ -585,8 +585,7 @@ class BlockReader {
     }
     std::string_view text = std::string_view(line_).substr(open + 1, close - open - 1);
     int length = static_cast<int>(text.size());
-    label.assign(cut(text, label_width));
-    label.resize(label_width, ' ');
+    label = AtomLabel(text);
 
     // Once the longest label is exactly 27 characters, every later label must be too.
     if (g_.label_length == fixed_label_length && length != fixed_label_length && !labels_may_differ_)

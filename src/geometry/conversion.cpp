@@ -78,7 +78,7 @@ void write_coincident_atom(std::ostream& out, const Molecule& m, int j, int k) {
   if (k >= 1 && k <= m.n) {
     int z = m.g.atomic_numbers[k];
     if (in_element_table(z)) symbol = printing_symbol(z);
-    label = trimmed(m.g.atom_labels[k]);
+    label = trimmed(m.g.atom_labels[k].view());
   }
   const Vec3& p = m.reference(j, k);
   out << blanks(10) << "Atom" << int_field(k, 5) << ": " << symbol << '(' << label << ')'

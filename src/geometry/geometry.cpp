@@ -9,7 +9,7 @@ Geometry::Geometry(int capacity)
       NA(capacity, 0),
       NB(capacity, 0),
       NC(capacity, 0),
-      atom_labels(capacity, std::string(label_width, ' ')),
+      atom_labels(capacity, AtomLabel{}),
       atom_masses(capacity, 0.0),
       opt_flags(capacity, std::array<int, 3>{}),
       opt_coord_list(3 * capacity, OptCoord{}),

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/memory.hpp"
@@ -31,6 +32,29 @@ struct OptCoord {
 
 inline constexpr int default_atom_capacity = 1000;
 inline constexpr int label_width = 27;  ///< characters kept of an atom label
+
+/// An atom's label: always label_width characters, padded with blanks, held in place (a store
+/// of a thousand atoms holds a thousand labels, which would otherwise each be an allocation).
+class AtomLabel {
+ public:
+  /// A label of blanks only: no label.
+  AtomLabel() { chars_.fill(' '); }
+  /// The first label_width characters of `text`, padded with blanks.
+  explicit AtomLabel(std::string_view text) : AtomLabel() { put(0, text); }
+
+  std::string_view view() const { return {chars_.data(), chars_.size()}; }
+  /// Overwrites the characters from 0-based `at` with `text`, as far as the label reaches.
+  void put(std::size_t at, std::string_view text) {
+    for (std::size_t k = 0; k < text.size() && at + k < chars_.size(); ++k)
+      chars_[at + k] = text[k];
+  }
+
+  friend bool operator==(const AtomLabel& label, std::string_view text) { return label.view() == text; }
+  friend bool operator==(const AtomLabel&, const AtomLabel&) = default;
+
+ private:
+  std::array<char, label_width> chars_;
+};
 
 /// A 1-based column with entries 1..size(), so that entry i belongs to atom (or relation, or
 /// field of a line) i, counted as the data sets count. An index outside 1..size() is a fault of
@@ -146,7 +170,7 @@ class Geometry {
   Column<int> NA;                        ///< bond-length reference; 0 = Cartesian atom
   Column<int> NB;                        ///< bond-angle reference
   Column<int> NC;                        ///< dihedral reference
-  Column<std::string> atom_labels;       ///< always label_width characters
+  Column<AtomLabel> atom_labels;         ///< blanks where an atom has no label
   Column<double> atom_masses;            ///< by place among the atoms that are not dummy atoms
   Column<std::array<int, 3>> opt_flags;  ///< flag of coordinates 1..3 as read
   Column<OptCoord> opt_coord_list;       ///< [1..3 × capacity]

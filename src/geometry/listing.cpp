@@ -165,9 +165,9 @@ void list_only_real_atoms(Geometry& g, std::string_view keywords) {
 void show_label_overflows_as_nines(Geometry& g) {
   if (g.label_length <= 0) return;  // labels are not shown
   for (int i : g.atoms()) {
-    std::string& label = g.atom_labels[i];
-    if (label.size() >= 16 && label.compare(14, 2, "**") == 0) label.replace(14, 2, "99");
-    if (label.size() >= 26 && label.compare(22, 4, "****") == 0) label.replace(22, 4, "9999");
+    AtomLabel& label = g.atom_labels[i];
+    if (label.view().substr(14, 2) == "**") label.put(14, "99");
+    if (label.view().substr(22, 4) == "****") label.put(22, "9999");
   }
 }
 
@@ -231,12 +231,17 @@ void list_geometry(const Geometry& g, std::string_view keywords, ListingForm for
       }
     }
 
-    Vec3 c = g.input_coords[i];
+    // The angles are scaled from the store's values, not from a copy of them just written: a
+    // read of two values at once from a copy written value by value waits for the writes.
+    const Vec3& stored = g.input_coords[i];
+    double angle = stored[1];
+    double dihedral = stored[2];
     if (g.NA[i] > 0) {
-      c[1] *= angle_factor;
-      c[2] *= angle_factor;
-      if (i >= 4) normalise_angles(c[1], c[2]);
+      angle *= angle_factor;
+      dihedral *= angle_factor;
+      if (i >= 4) normalise_angles(angle, dihedral);
     }
+    const Vec3 c = {stored[0], angle, dihedral};
 
     // Element numbers outside the table print as "??" rather than reading past it.
     const int element = g.atomic_numbers[i];
@@ -253,9 +258,9 @@ void list_geometry(const Geometry& g, std::string_view keywords, ListingForm for
     if (element == 0) continue;
 
     std::string_view label_text;  // the atom's label without its trailing blanks
-    if (label_shown > 0) label_text = trimmed(g.atom_labels[i]);
+    if (label_shown > 0) label_text = trimmed(g.atom_labels[i].view());
     fill_first_column(first_column, shown_width, symbol,
-                      label_text.empty() ? std::string_view{} : g.atom_labels[i], label_shown);
+                      label_text.empty() ? std::string_view{} : g.atom_labels[i].view(), label_shown);
 
     const bool cartesian_row = cartesian || (label_shown > 0 && g.NA[i] == 0);
     if (table)

@@ -121,6 +121,9 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
        4, 6, 13.0, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, ""},
       {"Cl37", "", frame + "Cl37 1.0 1 2.0 1 3.0 1",
        4, 17, 37.0, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, ""},
+      // A plain symbol has no mass of its own, whatever the atoms before it had.
+      {"plain symbol after isotopes", "", "C13 0 0 0\nBr81 1.5 0 0\nCl 1.0 1 2.0 1 3.0 1",
+       3, 17, 0, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, ""},
       {"D", "", frame + "D 1.0 1 2.0 1 3.0 1",
        4, 1, 2.014, {1, 2, 3}, {1, 1, 1}, {0, 0, 0}, ""},
       {"T", "", frame + "t 1.0 1 2.0 1 3.0 1",

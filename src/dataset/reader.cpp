@@ -537,8 +537,7 @@ class BlockReader {
       if (is_trailing_symbol_form(line_, last, fields_)) return store_trailing_symbol_atom(last);
 
       // The element field runs from field 1 to the start of field 2 (or to the line's end).
-      std::string_view field = trimmed(cut(fields_.text(line_, 1, last), element_field_cut));
-      switch (read_element(field, element)) {
+      switch (read_element_field(last, element)) {
         case ElementRead::found:
           break;
         case ElementRead::end_of_block:
@@ -562,6 +561,31 @@ class BlockReader {
     }
     previous_ = element;
     return store_atom(element, n, last);
+  }
+
+  // Reads the element field, which runs from field 1 to the start of field 2 (or to the line's
+  // end). A symbol of one or two capital letters, as on nearly every atom line, is looked up at
+  // once: such a field holds no mass and no sparkle, and reads as its code alone.
+  ElementRead read_element_field(int last, Element& element) {
+    const auto at = static_cast<std::size_t>(fields_.start[1] - 1);
+    if (at + 2 < line_.size() && is_capital(line_[at])) {
+      ElementCode code{{line_[at], ' '}};
+      bool symbol_only = line_[at + 1] == ' ';
+      if (!symbol_only && is_capital(line_[at + 1]) && line_[at + 2] == ' ') {
+        code.chars[1] = line_[at + 1];
+        symbol_only = true;
+      }
+      if (symbol_only) {
+        if (const int z = find_element(code.view()); z != 0) {
+          element.atomic_number = z;
+          element.mass = 0.0;
+          element.code = code;
+          return ElementRead::found;
+        }
+      }
+    }
+    std::string_view field = trimmed(cut(fields_.text(line_, 1, last), element_field_cut));
+    return read_element(field, element);
   }
 
   enum class LabelOutcome { absent, taken_out, kept_on_record_line, fault };

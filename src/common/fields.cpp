@@ -136,8 +136,29 @@ void write_int(char* field, int width, long long value) {
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   const unsigned long long magnitude =
       negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  if (std::endian::native == std::endian::little && magnitude < 10'000 && width <= field_slack) {
+    // Up to four digits, as nearly every count and connectivity has: the digits put together in
+    // one word (the first digit in its first byte) and written after sixteen blanks, which also
+    // fill the slack; the word's unused bytes fall in the slack too.
+    const int digits = digit_count(magnitude);
+    if (digits + (negative ? 1 : 0) > width) {
+      write_asterisks(field, width);
+      return;
+    }
+    const auto n = static_cast<std::uint32_t>(magnitude);
+    std::uint16_t high;
+    std::uint16_t low;
+    std::memcpy(&high, &digit_pairs[2 * static_cast<std::size_t>(n / 100)], 2);
+    std::memcpy(&low, &digit_pairs[2 * static_cast<std::size_t>(n % 100)], 2);
+    const std::uint32_t characters = (high | static_cast<std::uint32_t>(low) << 16) >> (8 * (4 - digits));
+    std::memcpy(field, "                ", field_slack);
+    char* first_digit = field + (width - digits);
+    if (negative) first_digit[-1] = '-';
+    std::memcpy(first_digit, &characters, 4);
+    return;
+  }
   if (magnitude < 100'000'000 && width <= field_slack) {
-    // The common case, put together in a stencil as fixed-point fields are: eight digits
+    // Up to eight digits, put together in a stencil as fixed-point fields are: eight digits
     // (leading zeros included), eight blanks over the leading zeros, the sign.
     const int digits = digit_count(magnitude);
     if (digits + (negative ? 1 : 0) > width) {

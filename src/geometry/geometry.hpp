@@ -49,9 +49,6 @@ class AtomLabel {
       chars_[at + k] = text[k];
   }
 
-  friend bool operator==(const AtomLabel& label, std::string_view text) { return label.view() == text; }
-  friend bool operator==(const AtomLabel&, const AtomLabel&) = default;
-
  private:
   std::array<char, label_width> chars_;
 };

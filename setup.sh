@@ -4,13 +4,18 @@
 #                             is not built; molsite itself does not need it)
 #   libgtest-dev              GoogleTest, for the tests
 #   chemical-structures-data  reference structures that one import test reads
+#   libxxhash-dev             the hash behind the build record's fingerprints
+#   chromium                  the browser that the browser tests drive (headless)
+#   nodejs, npm               to install the viewer kit's 3Dmol.js and the browser tests' driver,
+#                             pinned by package-lock.json (npm ci); without npm the viewer kit is
+#                             left out of the build and the browser tests are skipped
 # It installs with apt-get when run as root, or through sudo when that needs no password. Where it
 # cannot (another system, no permission, no network) it says what is missing and what that costs,
 # and ends with status 0 so that the build goes on with what there is.
 # MOLSITE_NO_INSTALL=1 only reports.
 set -u
 
-packages="libopenbabel-dev libgtest-dev chemical-structures-data"
+packages="libopenbabel-dev libgtest-dev chemical-structures-data libxxhash-dev chromium"
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
@@ -27,6 +32,9 @@ consequence() {
     libopenbabel-dev) echo "molsite-import is not built" ;;
     libgtest-dev) echo "the tests cannot be built (configure with -DMOLSITE_TESTS=OFF to build without them)" ;;
     chemical-structures-data) echo "the import test over reference structures is skipped" ;;
+    libxxhash-dev) echo "molsite cannot be built" ;;
+    chromium) echo "the browser tests are skipped" ;;
+    npm) echo "the viewer kit is left out of molsite and the browser tests are skipped" ;;
   esac
 }
 
@@ -43,9 +51,25 @@ if ! command -v dpkg-query >/dev/null 2>&1; then
   exit 0
 fi
 
+# The npm packages pinned by package-lock.json, installed into node_modules/ beside this script.
+npm_packages() {
+  command -v npm >/dev/null 2>&1 || return 0
+  here="$(cd "$(dirname "$0")" && pwd)"
+  if [ ! -f "$here/node_modules/.package-lock.json" ] || [ "$here/package-lock.json" -nt "$here/node_modules/.package-lock.json" ]; then
+    echo "setup.sh: installing the npm packages of package-lock.json"
+    (cd "$here" && npm ci --no-audit --no-fund --loglevel=error >/dev/null 2>&1) ||
+      echo "setup.sh: npm ci failed: the viewer kit is left out and the browser tests are skipped"
+  fi
+}
+
 missing="$(missing_packages)"
+command -v npm >/dev/null 2>&1 || missing="$missing nodejs npm "
 missing="${missing% }"
-[ -z "$missing" ] && exit 0
+missing="${missing# }"
+if [ -z "$missing" ]; then
+  [ "${MOLSITE_NO_INSTALL:-0}" = 1 ] || npm_packages
+  exit 0
+fi
 
 if [ "${MOLSITE_NO_INSTALL:-0}" = 1 ]; then
   report "$missing"
@@ -73,8 +97,11 @@ for package in $missing; do
     >/dev/null 2>&1 || echo "setup.sh: apt-get could not install $package"
 done
 
+npm_packages
 still_missing="$(missing_packages)"
+command -v npm >/dev/null 2>&1 || still_missing="$still_missing npm "
 still_missing="${still_missing% }"
+still_missing="${still_missing# }"
 if [ -n "$still_missing" ]; then
   report "$still_missing"
 else

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/run_ended.hpp"
-#include "site/run.hpp"
+#include "run/run.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

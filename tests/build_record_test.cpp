@@ -1,6 +1,6 @@
 // The saved record of a build: what is kept comes back, and a record that is damaged anywhere,
 // cut short, or made by another program is not trusted at all.
-#include "site/build_record.hpp"
+#include "run/build_record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +25,19 @@ BuildRecord sample() {
   BuildRecord record(program, 3);
   record.set_folder(folder_stamp);
   record.keep(1, {.inputs = 11,
-                  .coordinates = {FilePrint::of("3\n \n"), {}},
-                  .page = {FilePrint::of("<HTML>"), {}},
+                  .files = {{FilePrint::of("3\n \n"), {}}, {FilePrint::of("<HTML>"), {}}},
                   .messages = "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n",
+                  .summary = "H2O\t3",
                   .with_faults = false,
                   .dataset_missing = false});
-  record.stamp(1, {}, page_stamp);  // the coordinate file's stamp could not be taken
-  record.keep(3, {.inputs = 33,
-                  .coordinates = {FilePrint::of(""), {}},
-                  .page = {FilePrint::of("<HTML>\n"), {}},
-                  .messages = {},
-                  .with_faults = true,
-                  .dataset_missing = true});
+  record.stamp(1, 1, page_stamp);  // the coordinate file's stamp could not be taken
+  record.keep(3,
+              {.inputs = 33,
+               .files = {{FilePrint::of(""), {}}, {FilePrint::of("x"), {}}, {FilePrint::of("<HTML>\n"), {}}},
+               .messages = {},
+               .summary = {},
+               .with_faults = true,
+               .dataset_missing = true});
   return record;
 }
 
@@ -44,8 +45,10 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
   BuildRecord read = BuildRecord::from_text(sample().text(), program, 3);
   const MoleculeRecord* first = read.find(1, 11);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->coordinates, (RecordedFile{FilePrint::of("3\n \n"), {}}));
-  EXPECT_EQ(first->page, (RecordedFile{FilePrint::of("<HTML>"), page_stamp}));
+  ASSERT_EQ(first->files.size(), 2u);
+  EXPECT_EQ(first->files[0], (RecordedFile{FilePrint::of("3\n \n"), {}}));
+  EXPECT_EQ(first->files[1], (RecordedFile{FilePrint::of("<HTML>"), page_stamp}));
+  EXPECT_EQ(first->summary, "H2O\t3");
   EXPECT_EQ(read.folder(), folder_stamp);
   EXPECT_EQ(first->messages, "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n");
   EXPECT_FALSE(first->with_faults);
@@ -53,6 +56,7 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
   ASSERT_NE(third, nullptr);
   EXPECT_TRUE(third->with_faults);
   EXPECT_TRUE(third->dataset_missing);
+  EXPECT_EQ(third->files.size(), 3u);
   EXPECT_EQ(read.text(), sample().text());
 
   EXPECT_EQ(read.find(1, 12), nullptr);  // other inputs
@@ -72,7 +76,7 @@ TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
   EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
   EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
   EXPECT_FALSE(trusted(""));
-  EXPECT_FALSE(trusted("molsite build record 2\n"));
+  EXPECT_FALSE(trusted("molsite build record 3\n"));
   for (std::size_t at = 0; at < text.size(); ++at) {
     SCOPED_TRACE(at);
     std::string damaged = text;

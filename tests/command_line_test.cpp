@@ -1,6 +1,6 @@
 // The command line: options, the extension rule of the list name, the two list modes, and every
 // fault of the command line with its one-line text.
-#include "site/command_line.hpp"
+#include "run/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,23 @@ TEST(CommandLine, ListNameAndModes) {
     EXPECT_EQ(command.dataset_folder, c.dataset_folder);
     EXPECT_EQ(command.interaction_list, c.interaction);
     EXPECT_EQ(command.transition_list, c.transition);
-    EXPECT_EQ(command.quiet, c.quiet);
+    EXPECT_EQ(command.options.quiet, c.quiet);
   }
+}
+
+TEST(CommandLine, OptionsTurnTheSitesExtrasOnAndOff) {
+  const RunOptions defaults = read_command_line({"gas", "sets"}).options;
+  EXPECT_FALSE(defaults.offline);
+  EXPECT_TRUE(defaults.viewer);
+  EXPECT_TRUE(defaults.catalogue);
+  EXPECT_TRUE(defaults.wait);
+  const RunOptions all =
+      read_command_line({"--no-wait", "--offline", "--no-catalogue", "--no-viewer", "gas", "sets"}).options;
+  EXPECT_TRUE(all.offline);
+  EXPECT_FALSE(all.viewer);
+  EXPECT_FALSE(all.catalogue);
+  EXPECT_FALSE(all.wait);
+  EXPECT_EQ(read_command_line({"--no-quiet", "gas", "sets"}).request, Request::fault);
 }
 
 TEST(CommandLine, RequestsOtherThanASite) {

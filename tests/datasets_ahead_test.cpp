@@ -1,6 +1,6 @@
 // Data sets opened ahead of their molecules: each molecule's builder gets its data set read as if
 // it had opened it itself, every descriptor is taken or closed, and builders may race.
-#include "site/datasets_ahead.hpp"
+#include "run/datasets_ahead.hpp"
 
 #include <gtest/gtest.h>
 

@@ -173,7 +173,7 @@ std::string many_molecules(int count) {
 // Every start-up fault: one clear line, exit status 1, and not a folder or file created. (That
 // a previous site also stays as it was is tested with the replacement of files.)
 TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
-  const std::string usage = "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n";
+  const std::string usage = "Usage: molsite [OPTIONS] LIST_NAME DATASET_FOLDER\n";
   const std::vector<std::string> good = {"list", "sets"};
   struct Case {
     const char* name;
@@ -267,7 +267,7 @@ TEST(Run, HelpAndVersionTouchNoFile) {
   TempSite site;
   RunResult help = run_molsite(site.work(), {"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: molsite [OPTIONS] LIST_NAME DATASET_FOLDER\n")) << help.out;
   EXPECT_EQ(run_molsite(site.work(), {"-h"}).out, help.out);
   RunResult version = run_molsite(site.work(), {"--version"});
   EXPECT_EQ(version.exit_status, 0);

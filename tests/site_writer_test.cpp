@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "site/site_writer.hpp"
+#include "run/site_writer.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {

@@ -1,7 +1,7 @@
 // The run driver: the start-up checks, the molecule loop that builds each molecule's viewer
 // page, data-set listing and coordinate file in memory, and the hand-over of every finished file
 // to the writer thread, which puts it in place.
-#include "site/run.hpp"
+#include "run/run.hpp"
 
 #include <filesystem>
 #include <map>
@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "common/files.hpp"
-#include "common/fingerprint.hpp"
 #include "common/interrupts.hpp"
 #include "common/manual_address.hpp"
 #include "common/memory_streams.hpp"
@@ -23,14 +22,15 @@
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "install_paths.hpp"
-#include "site/build_record.hpp"
-#include "site/command_line.hpp"
+#include "run/build_record.hpp"
+#include "run/command_line.hpp"
+#include "run/datasets_ahead.hpp"
+#include "run/molecule_builders.hpp"
+#include "run/rebuild.hpp"
+#include "run/site_writer.hpp"
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
-#include "site/datasets_ahead.hpp"
 #include "site/index_page.hpp"
-#include "site/molecule_builders.hpp"
-#include "site/site_writer.hpp"
 #include "site/viewer_page.hpp"
 
 namespace molsite {
@@ -148,10 +148,11 @@ struct StartedSite {
 // last build and of this one.
 struct SitePages {
   const SiteList& site;
-  bool quiet;
+  const RunOptions& options;
   std::string manual_address;
   const std::vector<bool>& shares_files;
   std::uint64_t site_inputs;  // fingerprint of all the above and the program; 0: no record kept
+  std::size_t files_per_molecule;
   const BuildRecord& last_build;
   BuildRecord& this_build;        // each builder keeps the records of its own molecules
   DatasetsAhead& datasets_ahead;  // each builder takes its molecule's data set
@@ -160,107 +161,6 @@ struct SitePages {
 // Where molecule i's data set is.
 std::string dataset_path_of(const SiteList& site, int i) {
   return site.dataset_folder + "/" + site.table.slot(i).dataset_name + ".kvi";
-}
-
-// The fingerprint of what every molecule's files are built from besides the molecule's own
-// part of the list and its files: the program, the options, the list's name and page head.
-std::uint64_t site_inputs(const SiteList& site, bool quiet, const std::string& manual_address,
-                          std::uint64_t program) {
-  if (program == 0) return 0;
-  Fingerprint inputs;
-  inputs.add(program)
-      .add(quiet)
-      .add(manual_address)
-      .add(site.list_name)
-      .add(site.dataset_folder)
-      .add(site.interaction_list)
-      .add(site.transition_list)
-      .add(static_cast<std::uint64_t>(site.table.count()))
-      .add(site.page_head_lines.size());
-  for (const std::string& line : site.page_head_lines)
-    inputs.add(line);
-  return inputs.value() == 0 ? 1 : inputs.value();
-}
-
-// The fingerprint of everything molecule i's files are built from: the site's part, the
-// molecule's record and those of the molecules its page shows, its notes and its data set.
-// Whatever write_molecule reads must go in here, or a rebuild could keep a file it should change.
-std::uint64_t molecule_inputs(const SitePages& pages, int i, const Input& notes, std::string_view notes_text,
-                              const Input& dataset, std::string_view dataset_text) {
-  const MoleculeTable& table = pages.site.table;
-  const Molecule& molecule = table.slot(i);
-  Fingerprint inputs;
-  inputs.add(pages.site_inputs).add(static_cast<std::uint64_t>(i)).add(molecule.dataset_name);
-  for (const std::string& reference : molecule.reference_lines)
-    inputs.add(reference);
-  for (int m = i - neighbour_reach; m <= i + neighbour_reach; ++m) {
-    const Molecule& shown_molecule = table.slot(m);
-    inputs.add(static_cast<std::uint64_t>(table.number(m)))
-        .add(shown_molecule.species)
-        .add(shown_molecule.formula)
-        .add(shown_molecule.page_stem);
-  }
-  inputs.add(static_cast<std::uint64_t>(notes.status))
-      .add(notes_text)
-      .add(static_cast<std::uint64_t>(dataset.status))
-      .add(dataset_text);
-  return inputs.value() == 0 ? 1 : inputs.value();
-}
-
-// The fingerprint of molecule i's inputs when its files can be kept in the record, else 0:
-// molecules that share a file with another are always built, and so are those whose notes or
-// data set is neither read nor missing (a report about it must be made afresh).
-std::uint64_t recorded_inputs(const SitePages& pages, int i, const Input& notes, std::string_view notes_text,
-                              const Input& dataset, std::string_view dataset_text) {
-  auto read_or_missing = [](const Input& input) {
-    return input.status == InputStatus::read || input.status == InputStatus::missing;
-  };
-  if (pages.site_inputs == 0 || pages.shares_files[static_cast<std::size_t>(i - 1)] ||
-      !read_or_missing(notes) || !read_or_missing(dataset))
-    return 0;
-  return molecule_inputs(pages, i, notes, notes_text, dataset, dataset_text);
-}
-
-// Whether the file still holds what the record says it held: told by its stamp when that is the
-// recorded one and was settled before the last build ended, else by reading the file. Sets the
-// file's stamp as it was found.
-bool holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
-           std::string& buffer) {
-  if (recorded.stamp.settled_before(last_folder) && stamp_of(file.path) == recorded.stamp) {
-    file.stamp = recorded.stamp;
-    return true;
-  }
-  return read_file_of_size(file.path, recorded.print.size, buffer, file.stamp) &&
-         FilePrint::of(buffer) == recorded.print;
-}
-
-// Whether both of the molecule's files still hold what the record says they held; marks them
-// as in place if so.
-bool files_in_place(const MoleculeRecord& record, const FileStamp& last_folder, Step& step,
-                    std::string& buffer) {
-  OutputFile& coordinates = step.files[0];
-  OutputFile& page = step.files[1];
-  if (!holds(page, record.page, last_folder, buffer) ||
-      !holds(coordinates, record.coordinates, last_folder, buffer))
-    return false;
-  coordinates.in_place = page.in_place = true;
-  return true;
-}
-
-// Takes molecule i from the record of the last build when it was built from the same inputs
-// and its files still hold what that build wrote: the step then has the molecule's messages and
-// no file to write.
-bool take_from_record(const SitePages& pages, int i, std::uint64_t inputs, MoleculeWork& work, Step& step,
-                      Tally& tally) {
-  const MoleculeRecord* last = pages.last_build.find(i, inputs);
-  if (last == nullptr || !files_in_place(*last, pages.last_build.folder(), step, work.file_text))
-    return false;
-  step.messages = last->messages;
-  ++tally.molecules;
-  tally.with_faults += last->with_faults ? 1 : 0;
-  tally.datasets_not_read += last->dataset_missing ? 1 : 0;
-  pages.this_build.keep(i, *last);  // the stamps as found are set once the step is done
-  return true;
 }
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
@@ -282,7 +182,7 @@ void report_geometry(const SitePages& pages, Tally& tally, std::ostream& message
     return;
   }
   ++tally.with_faults;
-  if (pages.quiet) return;
+  if (pages.options.quiet) return;
   messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << ", data set '"
            << shown(dataset_path) << "'): ";
   std::string_view separator;
@@ -304,12 +204,15 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   const SiteList& site = pages.site;
   const Molecule& molecule = site.table.slot(i);
   step.molecule = i;
-  step.files.resize(2);
-  OutputFile& coordinates = step.files[0];  // before the page that loads it
-  OutputFile& page = step.files[1];
+  // The molecule's files in the order they are put in place: the files the page loads first,
+  // the page last.
+  step.files.resize(pages.files_per_molecule);
+  OutputFile& coordinates = step.files.front();
+  OutputFile& page = step.files.back();
   coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
   page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
-  coordinates.in_place = page.in_place = false;
+  for (OutputFile& file : step.files)
+    file.in_place = false;
 
   // Notes and data set are read only when they are regular files; anything else is reported
   // and the page goes on as for a missing file.
@@ -319,8 +222,16 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   Input dataset = read_regular_file(dataset_path, work.dataset_text, pages.datasets_ahead.take(i));
 
   // Unchanged since the last build: nothing to convert or write.
-  const std::uint64_t inputs = recorded_inputs(pages, i, notes, work.notes_text, dataset, work.dataset_text);
-  if (take_from_record(pages, i, inputs, work, step, tally)) return;
+  const std::uint64_t inputs =
+      recorded_inputs(site, pages.site_inputs, pages.shares_files[static_cast<std::size_t>(i - 1)], i,
+                      {notes, work.notes_text, dataset, work.dataset_text});
+  if (const MoleculeRecord* last =
+          take_from_record(pages.last_build, pages.this_build, i, inputs, step, work.file_text)) {
+    ++tally.molecules;
+    tally.with_faults += last->with_faults ? 1 : 0;
+    tally.datasets_not_read += last->dataset_missing ? 1 : 0;
+    return;
+  }
 
   work.lend_file_texts(step);
   StringOutput messages(step.messages);
@@ -366,12 +277,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
   ++tally.molecules;
   if (inputs != 0)
-    pages.this_build.keep(i, {.inputs = inputs,
-                              .coordinates = {FilePrint::of(coordinates.content), {}},
-                              .page = {FilePrint::of(page.content), {}},
-                              .messages = step.messages,
-                              .with_faults = tally.with_faults > 0,
-                              .dataset_missing = tally.datasets_not_read > 0});
+    pages.this_build.keep(i, record_of(inputs, step, {}, tally.with_faults > 0, tally.datasets_not_read > 0));
 }
 
 // Threads that build molecules: one per processor (the writer thread mostly waits for the file
@@ -415,22 +321,6 @@ StartedSite start_up(CommandLine& command, Console& console) {
   return started;
 }
 
-// The record of the last build of list `list_name`, kept in the working folder beside the
-// control file rather than in the site, which is copied to a web server as it is.
-std::string build_record_path(const std::string& list_name) {
-  return "." + list_name + ".molsite-cache";
-}
-
-// Saves the record of a complete build. A record that cannot be saved costs the next run time,
-// not a file or a page, so the run does not fail for it.
-void save_build_record(const std::string& path, const BuildRecord& record) {
-  try {
-    FileReplacer files;
-    files.replace(path, record.text());
-  } catch (const FileError&) {
-  }
-}
-
 void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
   err << "molsite: " << count << plural(count, " molecule, ", " molecules, ") << tally.molecules
       << plural(tally.molecules, " page written", " pages written");
@@ -443,27 +333,24 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const StartedSite& started, bool quiet, Console& console, MoleculeBuilders& builders) {
+void build_site(const StartedSite& started, const RunOptions& options, Console& console,
+                MoleculeBuilders& builders) {
   const SiteList& site = started.list;
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
   const std::string record_path = build_record_path(site.list_name);
-  BuildRecord last_build(program, count);
-  if (program != 0 && !started.first_build) {
-    std::string text;
-    if (read_regular_file(record_path, text).status == InputStatus::read)
-      last_build = BuildRecord::from_text(text, program, count);
-  }
+  const BuildRecord last_build = load_build_record(record_path, program, count, started.first_build);
   BuildRecord this_build(program, count);
   std::string manual_address = installed_manual_address_here();
-  const std::uint64_t inputs = site_inputs(site, quiet, manual_address, program);
+  const std::uint64_t inputs = site_inputs(site, options, manual_address, program);
   DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
                                [&site](int i) { return dataset_path_of(site, i); });
   const SitePages pages{.site = site,
-                        .quiet = quiet,
+                        .options = options,
                         .manual_address = std::move(manual_address),
                         .shares_files = started.shares_files,
                         .site_inputs = inputs,
+                        .files_per_molecule = 2,
                         .last_build = last_build,
                         .this_build = this_build,
                         .datasets_ahead = datasets_ahead};
@@ -474,8 +361,9 @@ void build_site(const StartedSite& started, bool quiet, Console& console, Molecu
   InterruptWatch interrupts;
   // The stamps of a molecule's files go into this build's record once the files are in place.
   SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
-    if (step.molecule > 0 && step.files.size() == 2)
-      this_build.stamp(step.molecule, step.files[0].stamp, step.files[1].stamp);
+    if (step.molecule > 0)
+      for (std::size_t k = 0; k < step.files.size(); ++k)
+        this_build.stamp(step.molecule, k, step.files[k].stamp);
   });
   builders.start(count, molecules_ahead, writer,
                  [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
@@ -537,7 +425,7 @@ void build_site(const StartedSite& started, bool quiet, Console& console, Molecu
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
     throw RunEnded(1);
   }
-  if (!quiet) write_summary(console.err, count, tally, writer.files_unchanged());
+  if (!options.quiet) write_summary(console.err, count, tally, writer.files_unchanged());
 }
 
 }  // namespace
@@ -564,7 +452,7 @@ int run(const std::vector<std::string>& args, Console& console) {
   // The builders' threads start now and make their stores while the list is read and checked.
   MoleculeBuilders builders(builder_threads());
   const StartedSite site = start_up(command, console);
-  build_site(site, command.quiet, console, builders);
+  build_site(site, command.options, console, builders);
   return 0;
 }
 

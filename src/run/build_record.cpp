@@ -1,4 +1,4 @@
-#include "site/build_record.hpp"
+#include "run/build_record.hpp"
 
 #include <sys/stat.h>
 
@@ -10,12 +10,15 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view heading = "molsite build record 2\n";
+constexpr std::string_view heading = "molsite build record 3\n";
 
 // Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, and a
-// molecule 22 besides its messages.
+// molecule 6 besides its files, messages and summary.
 constexpr std::size_t number_size = 8;
-constexpr std::size_t molecule_numbers = 22;
+constexpr std::size_t file_numbers = 9;
+constexpr std::size_t molecule_numbers = 6;
+// More files than any run writes for one molecule: a count above it is damage.
+constexpr std::uint64_t most_files = 16;
 
 void put(std::string& text, std::uint64_t number) {
   for (int k = 0; k < 8; ++k)
@@ -105,12 +108,15 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
     std::uint64_t molecule = cursor.number();
     MoleculeRecord entry;
     entry.inputs = cursor.number();
-    entry.coordinates = cursor.file();
-    entry.page = cursor.file();
+    std::uint64_t files = cursor.number();
+    if (files > most_files) return record;
+    for (std::uint64_t k = 0; k < files; ++k)
+      entry.files.push_back(cursor.file());
     std::uint64_t flags = cursor.number();
     entry.with_faults = (flags & 1) != 0;
     entry.dataset_missing = (flags & 2) != 0;
     entry.messages = cursor.bytes(cursor.number());
+    entry.summary = cursor.bytes(cursor.number());
     if (molecule >= 1 && molecule <= read.molecules_.size()) read.molecules_[molecule - 1] = std::move(entry);
   }
   return cursor.ok() ? read : record;
@@ -127,18 +133,19 @@ void BuildRecord::keep(int molecule, MoleculeRecord record) {
     molecules_[static_cast<std::size_t>(molecule - 1)] = std::move(record);
 }
 
-void BuildRecord::stamp(int molecule, const FileStamp& coordinates, const FileStamp& page) {
+void BuildRecord::stamp(int molecule, std::size_t file, const FileStamp& stamp) {
   if (molecule < 1 || static_cast<std::size_t>(molecule) > molecules_.size()) return;
   MoleculeRecord& entry = molecules_[static_cast<std::size_t>(molecule - 1)];
-  entry.coordinates.stamp = coordinates;
-  entry.page.stamp = page;
+  if (file < entry.files.size()) entry.files[file].stamp = stamp;
 }
 
 std::string BuildRecord::text() const {
   // The record's room is taken at once: for a long list it runs to megabytes.
   std::size_t size = heading.size() + number_size * (1 + 7 + 1);
   for (const MoleculeRecord& entry : molecules_)
-    if (entry.inputs != 0) size += number_size * molecule_numbers + entry.messages.size();
+    if (entry.inputs != 0)
+      size += number_size * (molecule_numbers + file_numbers * entry.files.size()) + entry.messages.size() +
+              entry.summary.size();
   std::string text;
   make_room(text, size);
   text = heading;
@@ -149,11 +156,14 @@ std::string BuildRecord::text() const {
     if (entry.inputs == 0) continue;
     put(text, k + 1);
     put(text, entry.inputs);
-    put(text, entry.coordinates);
-    put(text, entry.page);
+    put(text, entry.files.size());
+    for (const RecordedFile& file : entry.files)
+      put(text, file);
     put(text, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
     put(text, entry.messages.size());
     text += entry.messages;
+    put(text, entry.summary.size());
+    text += entry.summary;
   }
   put(text, fingerprint_of(text));
   return text;

@@ -1,11 +1,11 @@
 // The record of a site's last build, kept beside the control file: for every molecule, a
-// fingerprint of everything its viewer page and coordinate file were built from, the size and
-// fingerprint of each file as it was written with the file system's stamp of it, and the lines
-// the molecule printed. A rebuild that finds a molecule's inputs unchanged and its files still
-// holding what was written takes the molecule from the record instead of reading, converting and
-// writing its geometry again. Whether a file still holds what was written is told by its stamp
-// when the stamp was settled before the build ended (see FileStamp::settled_before), else by
-// reading it.
+// fingerprint of everything its files (coordinate file, viewer page and the others a run may
+// write) were built from, the size and fingerprint of each file as it was written with the file
+// system's stamp of it, the lines the molecule printed and what the catalogue says of it. A rebuild that
+// finds a molecule's inputs unchanged and its files still holding what was written takes the molecule from
+// the record instead of reading, converting and writing its geometry again. Whether a file still holds what
+// was written is told by its stamp when the stamp was settled before the build ended (see
+// FileStamp::settled_before), else by reading it.
 //
 // The record is only ever a shortcut: a molecule whose record is missing, made by another build of
 // the program, or damaged, or whose files were changed, moved or removed since, is built as in a
@@ -40,10 +40,10 @@ struct RecordedFile {
 
 /// One molecule's files as its last build wrote them.
 struct MoleculeRecord {
-  std::uint64_t inputs = 0;  ///< fingerprint of what the files were built from; 0: no record
-  RecordedFile coordinates;
-  RecordedFile page;
-  std::string messages;  ///< the molecule's lines on standard error
+  std::uint64_t inputs = 0;         ///< fingerprint of what the files were built from; 0: no record
+  std::vector<RecordedFile> files;  ///< in the order of the molecule's step (viewer page last)
+  std::string messages;             ///< the molecule's lines on standard error
+  std::string summary;              ///< what the catalogue says of the molecule
   bool with_faults = false;
   bool dataset_missing = false;
 };
@@ -61,8 +61,9 @@ class BuildRecord {
   /// Keeps the record of molecule i. Different molecules may be kept from different threads at
   /// the same time.
   void keep(int molecule, MoleculeRecord record);
-  /// Sets the stamps of molecule i's files as they were put in place, to a record kept before.
-  void stamp(int molecule, const FileStamp& coordinates, const FileStamp& page);
+  /// Sets the stamp of molecule i's file number `file` (in step order) as it was put in place, to
+  /// a record kept before.
+  void stamp(int molecule, std::size_t file, const FileStamp& stamp);
 
   /// The stamp of the folder of the molecules' files when the build ended (empty while unknown):
   /// only file stamps settled before it tell an untouched file.

@@ -16,9 +16,18 @@ enum class Request {
   fault,      ///< the command line cannot be used: say why and end
 };
 
+/// What the options ask of a run that builds a site.
+struct RunOptions {
+  bool quiet = false;     ///< no line per faulty molecule and no summary
+  bool offline = false;   ///< a coordinate script beside each coordinate file, for pages opened from disk
+  bool viewer = true;     ///< the viewer kit is written beside the site
+  bool catalogue = true;  ///< thumbnails and the catalogue page and file are written
+  bool wait = true;       ///< a run waits for another run on the same site to end
+};
+
 struct CommandLine {
   Request request = Request::make_site;
-  bool quiet = false;              ///< no line per faulty molecule and no summary
+  RunOptions options;
   bool has_list_name = false;      ///< false when no operand was given
   std::string list_name;           ///< trimmed, without a three-letter extension
   std::string dataset_folder;      ///< trimmed

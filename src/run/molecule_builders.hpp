@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "geometry/geometry.hpp"
-#include "site/site_writer.hpp"
+#include "run/site_writer.hpp"
 
 namespace molsite {
 

@@ -1,4 +1,4 @@
-#include "site/site_writer.hpp"
+#include "run/site_writer.hpp"
 
 #include <utility>
 

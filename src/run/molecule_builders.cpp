@@ -1,4 +1,4 @@
-#include "site/molecule_builders.hpp"
+#include "run/molecule_builders.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "site/datasets_ahead.hpp"
+#include "run/datasets_ahead.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

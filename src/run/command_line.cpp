@@ -1,5 +1,5 @@
 // Reading the command line: options, list name, data-set folder and the two list modes.
-#include "site/command_line.hpp"
+#include "run/command_line.hpp"
 
 #include "common/text.hpp"
 
@@ -44,8 +44,14 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
       command.request = Request::version;
       return command;
     }
-    if (arg == "--quiet") {
-      command.quiet = true;
+    if (bool* option = arg == "--quiet"          ? &command.options.quiet
+                       : arg == "--offline"      ? &command.options.offline
+                       : arg == "--no-viewer"    ? &command.options.viewer
+                       : arg == "--no-catalogue" ? &command.options.catalogue
+                       : arg == "--no-wait"      ? &command.options.wait
+                                                 : nullptr) {
+      // The options named --no-... turn off what is on by default.
+      *option = !arg.starts_with("--no-");
       continue;
     }
     return fault("unknown option '" + arg + "' (see molsite --help)");
@@ -78,7 +84,7 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
 
 // The help text, whose first line is the usage line.
 constexpr std::string_view help_text =
-    "Usage: molsite [--quiet] LIST_NAME DATASET_FOLDER\n"
+    "Usage: molsite [OPTIONS] LIST_NAME DATASET_FOLDER\n"
     "\n"
     "Run in the folder that holds files.txt. Writes the index page\n"
     "\"../HTML Files/LIST_NAME.html\" and, for every molecule of files.txt, a viewer page and\n"
@@ -89,10 +95,16 @@ constexpr std::string_view help_text =
     "changed is left alone. A run that ends early (a fault, Ctrl+C) keeps the index page of\n"
     "the run before.\n"
     "\n"
-    "  --quiet      no line per molecule with a geometry fault and no summary line\n"
-    "               (errors and warnings are still written)\n"
-    "  -h, --help   print this text\n"
-    "  --version    print the version\n";
+    "  --quiet         no line per molecule with a geometry fault and no summary line\n"
+    "                  (errors and warnings are still written)\n"
+    "  --offline       also write NAME.xyz.js beside each coordinate file, so that the\n"
+    "                  pages show their molecules when opened from disk\n"
+    "  --no-viewer     do not write the viewer kit \"../jsmol/\"\n"
+    "  --no-catalogue  do not write the thumbnails, \"LIST_NAME_catalogue.html\" and\n"
+    "                  \"LIST_NAME.json\"\n"
+    "  --no-wait       end at once when another run is writing the same site\n"
+    "  -h, --help      print this text\n"
+    "  --version       print the version\n";
 
 std::string_view usage_line() {
   return help_text.substr(0, help_text.find('\n') + 1);

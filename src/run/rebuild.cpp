@@ -1,0 +1,121 @@
+#include "run/rebuild.hpp"
+
+#include "common/fingerprint.hpp"
+#include "site/viewer_page.hpp"
+
+namespace molsite {
+
+namespace {
+
+// Whether the file still holds what the record says it held: told by its stamp when that is the
+// recorded one and was settled before the last build ended, else by reading the file. Sets the
+// file's stamp as it was found.
+bool holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
+           std::string& buffer) {
+  if (recorded.stamp.settled_before(last_folder) && stamp_of(file.path) == recorded.stamp) {
+    file.stamp = recorded.stamp;
+    return true;
+  }
+  return read_file_of_size(file.path, recorded.print.size, buffer, file.stamp) &&
+         FilePrint::of(buffer) == recorded.print;
+}
+
+}  // namespace
+
+std::string build_record_path(const std::string& list_name) {
+  return "." + list_name + ".molsite-cache";
+}
+
+BuildRecord load_build_record(const std::string& path, std::uint64_t program, int count, bool first_build) {
+  if (program != 0 && !first_build) {
+    std::string text;
+    if (read_regular_file(path, text).status == InputStatus::read)
+      return BuildRecord::from_text(text, program, count);
+  }
+  return BuildRecord(program, count);
+}
+
+void save_build_record(const std::string& path, const BuildRecord& record) {
+  try {
+    FileReplacer files;
+    files.replace(path, record.text());
+  } catch (const FileError&) {
+  }
+}
+
+std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual_address,
+                          std::uint64_t program) {
+  if (program == 0) return 0;
+  Fingerprint inputs;
+  inputs.add(program)
+      .add(options.quiet)
+      .add(options.offline)
+      .add(options.catalogue)
+      .add(manual_address)
+      .add(site.list_name)
+      .add(site.dataset_folder)
+      .add(site.interaction_list)
+      .add(site.transition_list)
+      .add(static_cast<std::uint64_t>(site.table.count()))
+      .add(site.page_head_lines.size());
+  for (const std::string& line : site.page_head_lines)
+    inputs.add(line);
+  return inputs.value() == 0 ? 1 : inputs.value();
+}
+
+std::uint64_t recorded_inputs(const SiteList& site, std::uint64_t site_inputs, bool shares_files, int i,
+                              const MoleculeInputs& read) {
+  auto read_or_missing = [](const Input& input) {
+    return input.status == InputStatus::read || input.status == InputStatus::missing;
+  };
+  if (site_inputs == 0 || shares_files || !read_or_missing(read.notes) || !read_or_missing(read.dataset))
+    return 0;
+
+  const MoleculeTable& table = site.table;
+  const Molecule& molecule = table.slot(i);
+  Fingerprint inputs;
+  inputs.add(site_inputs).add(static_cast<std::uint64_t>(i)).add(molecule.dataset_name);
+  for (const std::string& reference : molecule.reference_lines)
+    inputs.add(reference);
+  for (int m = i - neighbour_reach; m <= i + neighbour_reach; ++m) {
+    const Molecule& shown_molecule = table.slot(m);
+    inputs.add(static_cast<std::uint64_t>(table.number(m)))
+        .add(shown_molecule.species)
+        .add(shown_molecule.formula)
+        .add(shown_molecule.page_stem);
+  }
+  inputs.add(static_cast<std::uint64_t>(read.notes.status))
+      .add(read.notes_text)
+      .add(static_cast<std::uint64_t>(read.dataset.status))
+      .add(read.dataset_text);
+  return inputs.value() == 0 ? 1 : inputs.value();
+}
+
+const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecord& this_build, int i,
+                                       std::uint64_t inputs, Step& step, std::string& buffer) {
+  const MoleculeRecord* last = last_build.find(i, inputs);
+  if (last == nullptr || last->files.size() != step.files.size()) return nullptr;
+  for (std::size_t k = 0; k < step.files.size(); ++k)
+    if (!holds(step.files[k], last->files[k], last_build.folder(), buffer)) return nullptr;
+  for (OutputFile& file : step.files)
+    file.in_place = true;
+  step.messages = last->messages;
+  this_build.keep(i, *last);  // the stamps as found are set once the step is done
+  return last;
+}
+
+MoleculeRecord record_of(std::uint64_t inputs, const Step& step, std::string summary, bool with_faults,
+                         bool dataset_missing) {
+  MoleculeRecord record{.inputs = inputs,
+                        .files = {},
+                        .messages = step.messages,
+                        .summary = std::move(summary),
+                        .with_faults = with_faults,
+                        .dataset_missing = dataset_missing};
+  record.files.reserve(step.files.size());
+  for (const OutputFile& file : step.files)
+    record.files.push_back({FilePrint::of(file.content), {}});
+  return record;
+}
+
+}  // namespace molsite

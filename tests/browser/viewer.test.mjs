@@ -43,10 +43,18 @@ const drawnShare = (page) => page.evaluate(() => {
   return unlike / 10000;
 });
 
-async function assertDrawn({ page, errors, viewer }, file) {
+// Bonds by covalent radii as chemists draw them (no H...H in methane, all six ring bonds of
+// benzene), and one hydrogen bond in the water dimer alone.
+const expectedBonds = {
+  'Acetic acid': [7, 0], Ammonia: [3, 0], Benzene: [12, 0], Ethanol: [8, 0], Ethylene: [5, 0],
+  Formaldehyde: [3, 0], 'Hydrogen cyanide': [2, 0], Methane: [4, 0], Water: [2, 0], 'Water dimer': [4, 1],
+};
+
+async function assertDrawn({ page, errors, viewer }, file, molecule) {
   assert.deepEqual(errors, []);
   assert.equal(viewer.state, 'drawn', viewer.message);
   assert.equal(viewer.atoms, readXyz(file).length);
+  assert.deepEqual([viewer.bonds, viewer.hydrogenBonds], expectedBonds[molecule]);
   assert.ok(await drawnShare(page) > 0.005, 'the box shows nothing but its background');
 }
 
@@ -64,7 +72,7 @@ describe('every page of the example site draws its molecule', () => {
         for (let next; (next = waiting.shift());) {
           const opened = await openViewer(chromium.browser, address(next.page));
           try {
-            await assertDrawn(opened, next.file);
+            await assertDrawn(opened, next.file, path.basename(next.page, '_jmol.html'));
           } catch (error) {
             error.message = `${path.basename(next.page)}: ${error.message}`;
             throw error;
@@ -89,10 +97,9 @@ describe('the water dimer', () => {
   });
   after(() => opened?.page.close());
 
-  test('shows one hydrogen bond, between the first water\'s H2 and the second water\'s oxygen', () => {
-    assert.equal(opened.viewer.state, 'drawn', opened.viewer.message);
-    assert.equal(opened.viewer.hydrogenBonds, 1);
-    assert.equal(opened.viewer.bonds, 4);
+  test('the page\'s empty link to Jmol.script(jmolApplet0) does nothing, without an error', async () => {
+    await opened.page.evaluate(() => Jmol.script(jmolApplet0));
+    assert.deepEqual(opened.errors, []);
   });
 
   test('clicks on atoms show their distance, then their angle, from the coordinate file', async () => {
@@ -101,20 +108,21 @@ describe('the water dimer', () => {
       const at = await page.evaluate((k) => window.molsiteViewer.atomOnScreen(k), i);
       await page.mouse.click(at.x, at.y);
     };
-    const line = () => page.$eval('.molsite-viewer-bar span', (span) => span.textContent);
+    const readout = () => page.$eval('.molsite-viewer-measurement', (line) => line.textContent);
     const [o1, , h3, o4] = atoms;
     const d = Math.hypot(o1.x - o4.x, o1.y - o4.y, o1.z - o4.z);
     await click(0);
     await click(3);
     const distance = `Distance O1-O4: ${d.toFixed(3)} \u00c5`;
     assert.equal((await viewerState(page)).measurement, distance);
-    assert.equal(await line(), distance);
+    assert.equal(await readout(), distance);
 
     await click(2);
     const u = [o1.x - o4.x, o1.y - o4.y, o1.z - o4.z], v = [h3.x - o4.x, h3.y - o4.y, h3.z - o4.z];
     const cos = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (Math.hypot(...u) * Math.hypot(...v));
     const angle = `Angle O1-O4-H3: ${(Math.acos(cos) * 180 / Math.PI).toFixed(1)}\u00b0`;
     assert.equal((await viewerState(page)).measurement, angle);
+    assert.equal(await readout(), angle);
     await (await boxOf(page)).screenshot({ path: path.join(outputDir, 'water-dimer-measured.png') });
   });
 
@@ -178,6 +186,15 @@ describe('a box with nothing to draw says why', () => {
                'then open http://localhost:8000/) or build it with molsite --offline.',
     },
     {
+      name: 'a kit without 3Dmol-min.js',
+      address: () => httpAddress(served, viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html')).page),
+      beforeLoad: async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', (request) => (/3Dmol-min\.js$/.test(request.url()) ? request.abort() : request.continue()));
+      },
+      message: 'The viewer cannot show Water.xyz: 3Dmol-min.js could not be loaded from the jsmol folder.',
+    },
+    {
       name: 'a browser without WebGL',
       address: () => httpAddress(served, viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html')).page),
       beforeLoad: noWebGL,
@@ -194,4 +211,21 @@ describe('a box with nothing to draw says why', () => {
       await page.close();
     });
   }
+});
+
+test('a page that has its own $ keeps it, and the viewer draws', async () => {
+  const water = viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html'));
+  const opened = await openViewer(chromium.browser, httpAddress(served, water.page), {
+    // A stand-in for a library the page would load before the viewer's script.
+    beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+      window.$ = (what) => (typeof what === 'function' ? document.addEventListener('DOMContentLoaded', what) : {
+        ready: (fn) => document.addEventListener('DOMContentLoaded', fn),
+        html: (html) => { document.querySelector(what).innerHTML = html; },
+      });
+      window.$.pagesOwn = true;
+    }),
+  });
+  assert.equal(await opened.page.evaluate(() => window.$.pagesOwn), true);
+  await assertDrawn(opened, water.file, 'Water');
+  await opened.page.close();
 });

@@ -126,6 +126,29 @@ describe('the water dimer', () => {
     await (await boxOf(page)).screenshot({ path: path.join(outputDir, 'water-dimer-measured.png') });
   });
 
+  test('a drag turns the molecule and the mouse wheel zooms', async () => {
+    const { page } = opened;
+    const onScreen = () => page.evaluate((n) => [...Array(n).keys()].map((i) => window.molsiteViewer.atomOnScreen(i)),
+                                         atoms.length);
+    const apart = ([a, , , b]) => Math.hypot(a.x - b.x, a.y - b.y);
+    const box = await (await boxOf(page)).boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height - 40];
+    const before = await onScreen();
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x, y - 120, { steps: 6 });
+    await page.mouse.up();
+    const turned = await onScreen();
+    const moved = Math.max(...turned.map((at, i) => Math.hypot(at.x - before[i].x, at.y - before[i].y)));
+    assert.ok(moved > 10, `the drag moved no atom more than ${moved} pixels`);
+    await page.mouse.move(x, y - 200);
+    await page.mouse.wheel({ deltaY: -300 });
+    await page.waitForFunction((was) => {
+      const [a, b] = [0, 3].map((i) => window.molsiteViewer.atomOnScreen(i));
+      return Math.abs(Math.hypot(a.x - b.x, a.y - b.y) / was - 1) > 0.05;
+    }, { timeout: 3000 }, apart(turned));
+  });
+
   test('"Save image" downloads the view as Water_dimer.png', async () => {
     const downloads = fs.mkdtempSync(path.join(outputDir, 'downloads-'));
     try {

@@ -92,6 +92,9 @@ export async function serve(root) {
   });
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', root],
                        { stdio: 'ignore' });
+  // A test run cut short (a time-out) leaves no server behind.
+  const stopAtExit = () => server.kill();
+  process.once('exit', stopAtExit);
   const url = `http://127.0.0.1:${port}`;
   for (let tries = 0; ; ++tries) {
     const up = await new Promise((resolve) => {
@@ -105,6 +108,7 @@ export async function serve(root) {
   return {
     url,
     stop: () => new Promise((resolve) => {
+      process.removeListener('exit', stopAtExit);
       if (server.exitCode !== null) return resolve();
       server.once('exit', resolve);
       server.kill();

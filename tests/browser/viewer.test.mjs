@@ -136,7 +136,7 @@ describe('the water dimer', () => {
     const before = await onScreen();
     await page.mouse.move(x, y);
     await page.mouse.down();
-    await page.mouse.move(x, y - 120, { steps: 6 });
+    for (let dy = 20; dy <= 120; dy += 20) await page.mouse.move(x, y - dy);
     await page.mouse.up();
     const turned = await onScreen();
     const moved = Math.max(...turned.map((at, i) => Math.hypot(at.x - before[i].x, at.y - before[i].y)));

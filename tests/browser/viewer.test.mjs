@@ -169,15 +169,31 @@ describe('the water dimer', () => {
   });
 });
 
+// A page made from the water page with another coordinate file, beside the site's pages.
+const variant = (root, name, xyz, text) => {
+  const folder = path.join(root, 'HTML Files', 'data_molecules');
+  const html = fs.readFileSync(path.join(folder, 'Water_jmol.html'), 'latin1');
+  fs.writeFileSync(path.join(folder, name), html.replace('\nWater.xyz; \\', `\n${xyz}; \\`), 'latin1');
+  if (text !== undefined) fs.writeFileSync(path.join(folder, xyz), text);
+  return path.join(folder, name);
+};
+
+test('a coordinate file named with ; # % and holding upper-case symbols draws, over HTTP and from disk', async () => {
+  const xyz = 'Odd;name#1%.xyz';
+  const text = '    3\n \n O 0 0 0\n H 0.96 0 0\n CL -0.5 1.6 0\n';
+  const overHttp = variant(served, 'Odd_jmol.html', xyz, text);
+  const fromDisk = variant(offline, 'Odd_jmol.html', xyz, text);
+  fs.writeFileSync(`${fromDisk.replace(/[^/]*$/, '')}${xyz}.js`,
+                   `molsiteCoordinates(${JSON.stringify(xyz)}, ${JSON.stringify(text)});\n`);
+  for (const address of [httpAddress(served, overHttp), pathToFileURL(fromDisk).href]) {
+    const { page, errors, viewer } = await openViewer(chromium.browser, address);
+    assert.deepEqual(errors, []);
+    assert.deepEqual([viewer.state, viewer.file, viewer.atoms, viewer.bonds], ['drawn', xyz, 3, 2], address);
+    await page.close();
+  }
+});
+
 describe('a box with nothing to draw says why', () => {
-  // Pages made from the water page with another coordinate file, beside the site's pages.
-  const variant = (root, name, xyz, text) => {
-    const folder = path.join(root, 'HTML Files', 'data_molecules');
-    const html = fs.readFileSync(path.join(folder, 'Water_jmol.html'), 'latin1');
-    fs.writeFileSync(path.join(folder, name), html.replace('\nWater.xyz; \\', `\n${xyz}; \\`), 'latin1');
-    if (text !== undefined) fs.writeFileSync(path.join(folder, xyz), text);
-    return path.join(folder, name);
-  };
   const noWebGL = (page) => page.evaluateOnNewDocument(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {

@@ -1,6 +1,8 @@
-// The viewer kit in a real browser: every page of the example site draws its molecule over HTTP
-// and, built with --offline, from disk; the water dimer's hydrogen bond, a measurement and the
-// saved image; and the messages in the box when there is nothing to draw.
+// The viewer kit in a real browser: every page of the example site draws its molecule, with the
+// bonds and hydrogen bonds expected, over HTTP and, built with --offline, from disk; on the water
+// dimer's page the measurements, the mouse and the saved image; coordinate files with awkward
+// names; the messages in the box when there is nothing to draw; and a page's own $ left alone.
+// Two screenshots of the water dimer's page are kept in MOLSITE_TEST_OUTPUT.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';

@@ -1,0 +1,223 @@
+// What the browser tests share: building the example site with the molsite program under test,
+// serving it over HTTP, driving headless Chromium, and reading PNG images and coordinate files.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+export const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const chromium = process.env.MOLSITE_CHROMIUM || '/usr/bin/chromium';
+// Screenshots kept as test output go here (CMake passes the build folder of these tests).
+export const outputDir = process.env.MOLSITE_TEST_OUTPUT || path.join(sourceDir, 'build', 'tests', 'browser');
+
+/// Copies the example site's working folder into a fresh folder and runs molsite in it; returns
+/// the site's root (holding "HTML Files", jsmol and site).
+export function buildExampleSite(offline) {
+  const exe = process.env.MOLSITE_EXE;
+  if (!exe) throw new Error('MOLSITE_EXE names no molsite program');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-browser-'));
+  fs.cpSync(path.join(sourceDir, 'examples', 'site'), path.join(root, 'site'), { recursive: true });
+  const args = ['molecules.txt', 'data_sets'];
+  let run = spawnSync(exe, offline ? ['--offline', ...args] : args, { cwd: path.join(root, 'site'), encoding: 'utf8' });
+  // Development only, removed with ensureKitForDevelopment: a molsite without --offline.
+  if (offline && run.status !== 0 && /--offline/.test(run.stderr)) {
+    run = spawnSync(exe, args, { cwd: path.join(root, 'site'), encoding: 'utf8' });
+  }
+  if (run.status !== 0) throw new Error(`molsite failed (${run.status}): ${run.stderr}`);
+  ensureKitForDevelopment(root, offline);
+  return root;
+}
+
+// ==== DEVELOPMENT ONLY: delete this function (and its call and the retry above) once molsite ====
+// ==== writes the viewer kit and, with --offline, the NAME.xyz.js files itself.              ====
+// Puts the kit into ROOT/jsmol and, for an offline site, writes NAME.xyz.js beside each NAME.xyz,
+// as molsite will; does nothing where molsite wrote them.
+function ensureKitForDevelopment(root, offline) {
+  const kit = path.join(root, 'jsmol');
+  if (!fs.existsSync(path.join(kit, 'molsite-viewer-kit.txt'))) {
+    const build = path.join(sourceDir, 'node_modules', '3dmol');
+    fs.mkdirSync(kit, { recursive: true });
+    fs.copyFileSync(path.join(sourceDir, 'viewer', 'JSmol.min.js'), path.join(kit, 'JSmol.min.js'));
+    fs.copyFileSync(path.join(build, 'build', '3Dmol-min.js'), path.join(kit, '3Dmol-min.js'));
+    fs.copyFileSync(path.join(build, 'build', '3Dmol-min.js.LICENSE.txt'), path.join(kit, '3Dmol-min.js.LICENSE.txt'));
+    fs.copyFileSync(path.join(build, 'LICENSE'), path.join(kit, 'LICENSE-3Dmol.txt'));
+    fs.writeFileSync(path.join(kit, 'molsite-viewer-kit.txt'), 'molsite viewer kit (written by the browser tests)\n');
+  }
+  if (!offline) return;
+  const pages = path.join(root, 'HTML Files', 'data_molecules');
+  for (const name of fs.readdirSync(pages).filter((n) => n.endsWith('.xyz'))) {
+    const script = path.join(pages, `${name}.js`);
+    if (fs.existsSync(script)) continue;
+    const text = fs.readFileSync(path.join(pages, name), 'latin1');
+    fs.writeFileSync(script, `molsiteCoordinates(${JSON.stringify(name)}, ${JSON.stringify(text)});\n`, 'latin1');
+  }
+}
+// ==== END OF DEVELOPMENT ONLY ====
+
+/// The viewer pages of a built site: [{page, file}] with the page's path and the coordinate
+/// file's path as the page's script names it.
+export function viewerPages(root) {
+  const folder = path.join(root, 'HTML Files', 'data_molecules');
+  return fs.readdirSync(folder).filter((n) => n.endsWith('_jmol.html')).sort().map((name) => {
+    const html = fs.readFileSync(path.join(folder, name), 'latin1');
+    const load = /"load \t\\\n(.*?); \\\n/.exec(html);
+    if (!load) throw new Error(`${name} loads no coordinate file`);
+    return { page: path.join(folder, name), file: path.join(folder, load[1]) };
+  });
+}
+
+/// The atoms of a coordinate file: [{elem, x, y, z}], as many as its first line announces.
+export function readXyz(file) {
+  const lines = fs.readFileSync(file, 'latin1').split('\n');
+  const count = Number(lines[0]);
+  return lines.slice(2, 2 + count).map((line) => {
+    const [elem, x, y, z] = line.trim().split(/\s+/);
+    return { elem, x: Number(x), y: Number(y), z: Number(z) };
+  });
+}
+
+/// Serves ROOT with python3 -m http.server on 127.0.0.1 at a free port; returns {url, stop}.
+export async function serve(root) {
+  const port = await new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', root],
+                       { stdio: 'ignore' });
+  // A test run cut short (a time-out) leaves no server behind.
+  const stopAtExit = () => server.kill();
+  process.once('exit', stopAtExit);
+  const url = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; ++tries) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.end(); resolve(true); });
+      socket.once('error', () => resolve(false));
+    });
+    if (up) break;
+    if (tries > 100 || server.exitCode !== null) throw new Error('python3 -m http.server did not start');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return {
+    url,
+    stop: () => new Promise((resolve) => {
+      process.removeListener('exit', stopAtExit);
+      if (server.exitCode !== null) return resolve();
+      server.once('exit', resolve);
+      server.kill();
+    }),
+  };
+}
+
+/// Headless Chromium with a fresh profile, WebGL drawn by SwiftShader, and nothing fetched from
+/// the network on its own; returns {browser, close}.
+export async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: [
+      `--user-data-dir=${profile}`,
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    ],
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// Opens URL in a new tab and waits until the viewer has drawn or failed; returns {page, errors,
+/// viewer} with the page errors seen and a copy of window.molsiteViewer.
+export async function openViewer(browser, url, { beforeLoad } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !/favicon/.test(message.location().url || '')) {
+      errors.push(message.text());
+    }
+  });
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.molsiteViewer && window.molsiteViewer.state !== 'loading',
+                             { timeout: 10000 });
+  return { page, errors, viewer: await viewerState(page) };
+}
+
+export function viewerState(page) {
+  return page.evaluate(() => ({ ...window.molsiteViewer }));
+}
+
+/// Decodes an 8-bit, non-interlaced RGB or RGBA PNG: {width, height, channels, pixels}.
+export function decodePng(buffer) {
+  if (!buffer.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]))) {
+    throw new Error('not a PNG');
+  }
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < buffer.length;) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      const [depth, colour, , , interlace] = body.subarray(8);
+      channels = { 2: 3, 6: 4 }[colour];
+      if (depth !== 8 || !channels || interlace !== 0) throw new Error('a PNG of a kind not read here');
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  return { width, height, channels, pixels };
+}
+
+/// The share of an image's pixels whose colour differs from `background` ([r, g, b]).
+export function shareUnlike(image, background) {
+  let unlike = 0;
+  const count = image.width * image.height;
+  for (let i = 0; i < count; ++i) {
+    const at = i * image.channels;
+    const far = Math.abs(image.pixels[at] - background[0]) + Math.abs(image.pixels[at + 1] - background[1]) +
+                Math.abs(image.pixels[at + 2] - background[2]);
+    if (far > 24) ++unlike;
+  }
+  return unlike / count;
+}

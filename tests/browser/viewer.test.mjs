@@ -1,0 +1,272 @@
+// The viewer kit in a real browser: every page of the example site draws its molecule, with the
+// bonds and hydrogen bonds expected, over HTTP and, built with --offline, from disk; on the water
+// dimer's page the measurements, the mouse and the saved image; coordinate files with awkward
+// names; the messages in the box when there is nothing to draw; and a page's own $ left alone.
+// Two screenshots of the water dimer's page are kept in MOLSITE_TEST_OUTPUT.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+import {
+  buildExampleSite, decodePng, launchBrowser, openViewer, outputDir, readXyz, serve, shareUnlike,
+  viewerPages, viewerState,
+} from './support.mjs';
+
+let served, offline, server, chromium;
+
+before(async () => {
+  served = buildExampleSite(false);
+  offline = buildExampleSite(true);
+  server = await serve(served);
+  chromium = await launchBrowser();
+  fs.mkdirSync(outputDir, { recursive: true });
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.stop();
+  for (const root of [served, offline]) if (root) fs.rmSync(root, { recursive: true, force: true });
+});
+
+const httpAddress = (root, file) => `${server.url}/${path.relative(root, file).split(path.sep).map(encodeURIComponent).join('/')}`;
+const boxOf = (page) => page.$('.molsite-viewer');
+
+// The share of the box's pixels unlike its black background, read from the viewer's canvas
+// scaled down to 100 x 100.
+const drawnShare = (page) => page.evaluate(() => {
+  const small = document.createElement('canvas');
+  small.width = small.height = 100;
+  const context = small.getContext('2d');
+  context.drawImage(document.querySelector('.molsite-viewer canvas'), 0, 0, 100, 100);
+  const rgba = context.getImageData(0, 0, 100, 100).data;
+  let unlike = 0;
+  for (let i = 0; i < rgba.length; i += 4) if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 24) ++unlike;
+  return unlike / 10000;
+});
+
+// Bonds by covalent radii as chemists draw them (no H...H in methane, all six ring bonds of
+// benzene), and one hydrogen bond in the water dimer alone.
+const expectedBonds = {
+  'Acetic acid': [7, 0], Ammonia: [3, 0], Benzene: [12, 0], Ethanol: [8, 0], Ethylene: [5, 0],
+  Formaldehyde: [3, 0], 'Hydrogen cyanide': [2, 0], Methane: [4, 0], Water: [2, 0], 'Water dimer': [4, 1],
+};
+
+async function assertDrawn({ page, errors, viewer }, file, molecule) {
+  assert.deepEqual(errors, []);
+  assert.equal(viewer.state, 'drawn', viewer.message);
+  assert.equal(viewer.atoms, readXyz(file).length);
+  assert.deepEqual([viewer.bonds, viewer.hydrogenBonds], expectedBonds[molecule]);
+  assert.ok(await drawnShare(page) > 0.005, 'the box shows nothing but its background');
+}
+
+describe('every page of the example site draws its molecule', () => {
+  for (const [how, root, address] of [
+    ['over HTTP', () => served, (file) => httpAddress(served, file)],
+    ['from disk, built with --offline', () => offline, (file) => pathToFileURL(file).href],
+  ]) {
+    test(how, async () => {
+      const pages = viewerPages(root());
+      assert.equal(pages.length, 10);
+      // Three tabs at a time: a page spends much of its time waiting for its files.
+      const waiting = [...pages];
+      const tab = async () => {
+        for (let next; (next = waiting.shift());) {
+          const opened = await openViewer(chromium.browser, address(next.page));
+          try {
+            await assertDrawn(opened, next.file, path.basename(next.page, '_jmol.html'));
+          } catch (error) {
+            error.message = `${path.basename(next.page)}: ${error.message}`;
+            throw error;
+          } finally {
+            await opened.page.close();
+          }
+        }
+      };
+      await Promise.all([tab(), tab(), tab()]);
+    });
+  }
+});
+
+describe('the water dimer', () => {
+  let opened, atoms;
+  const pageFile = () => viewerPages(served).find(({ page }) => page.endsWith('Water dimer_jmol.html'));
+
+  before(async () => {
+    opened = await openViewer(chromium.browser, httpAddress(served, pageFile().page));
+    atoms = readXyz(pageFile().file);
+    await opened.page.screenshot({ path: path.join(outputDir, 'water-dimer.png') });
+  });
+  after(() => opened?.page.close());
+
+  test('the page\'s empty link to Jmol.script(jmolApplet0) does nothing, without an error', async () => {
+    await opened.page.evaluate(() => Jmol.script(jmolApplet0));
+    assert.deepEqual(opened.errors, []);
+  });
+
+  test('clicks on atoms show their distance, then their angle, from the coordinate file', async () => {
+    const { page } = opened;
+    const click = async (i) => {
+      const at = await page.evaluate((k) => window.molsiteViewer.atomOnScreen(k), i);
+      await page.mouse.click(at.x, at.y);
+    };
+    const readout = () => page.$eval('.molsite-viewer-measurement', (line) => line.textContent);
+    const [o1, , h3, o4] = atoms;
+    const d = Math.hypot(o1.x - o4.x, o1.y - o4.y, o1.z - o4.z);
+    await click(0);
+    await click(3);
+    const distance = `Distance O1-O4: ${d.toFixed(3)} \u00c5`;
+    assert.equal((await viewerState(page)).measurement, distance);
+    assert.equal(await readout(), distance);
+
+    await click(2);
+    const u = [o1.x - o4.x, o1.y - o4.y, o1.z - o4.z], v = [h3.x - o4.x, h3.y - o4.y, h3.z - o4.z];
+    const cos = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / (Math.hypot(...u) * Math.hypot(...v));
+    const angle = `Angle O1-O4-H3: ${(Math.acos(cos) * 180 / Math.PI).toFixed(1)}\u00b0`;
+    assert.equal((await viewerState(page)).measurement, angle);
+    assert.equal(await readout(), angle);
+    await (await boxOf(page)).screenshot({ path: path.join(outputDir, 'water-dimer-measured.png') });
+  });
+
+  test('a drag turns the molecule and the mouse wheel zooms', async () => {
+    const { page } = opened;
+    const onScreen = () => page.evaluate((n) => [...Array(n).keys()].map((i) => window.molsiteViewer.atomOnScreen(i)),
+                                         atoms.length);
+    const apart = ([a, , , b]) => Math.hypot(a.x - b.x, a.y - b.y);
+    const box = await (await boxOf(page)).boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height - 40];
+    const before = await onScreen();
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    for (let dy = 20; dy <= 120; dy += 20) await page.mouse.move(x, y - dy);
+    await page.mouse.up();
+    const turned = await onScreen();
+    const moved = Math.max(...turned.map((at, i) => Math.hypot(at.x - before[i].x, at.y - before[i].y)));
+    assert.ok(moved > 10, `the drag moved no atom more than ${moved} pixels`);
+    await page.mouse.move(x, y - 200);
+    await page.mouse.wheel({ deltaY: -300 });
+    await page.waitForFunction((was) => {
+      const [a, b] = [0, 3].map((i) => window.molsiteViewer.atomOnScreen(i));
+      return Math.abs(Math.hypot(a.x - b.x, a.y - b.y) / was - 1) > 0.05;
+    }, { timeout: 3000 }, apart(turned));
+  });
+
+  test('"Save image" downloads the view as Water_dimer.png', async () => {
+    const downloads = fs.mkdtempSync(path.join(outputDir, 'downloads-'));
+    try {
+      const session = await opened.page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+      await opened.page.click('.molsite-viewer-bar a');
+      const saved = path.join(downloads, 'Water_dimer.png');
+      for (let waited = 0; !fs.existsSync(saved) && waited < 5000; waited += 50) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const image = decodePng(fs.readFileSync(saved));
+      assert.equal(image.width, image.height);
+      assert.ok(image.width >= 500, `${image.width} pixels wide`);
+      assert.ok(shareUnlike(image, [0, 0, 0]) > 0.005, 'the saved image shows nothing but the background');
+    } finally {
+      fs.rmSync(downloads, { recursive: true, force: true });
+    }
+  });
+});
+
+// A page made from the water page with another coordinate file, beside the site's pages.
+const variant = (root, name, xyz, text) => {
+  const folder = path.join(root, 'HTML Files', 'data_molecules');
+  const html = fs.readFileSync(path.join(folder, 'Water_jmol.html'), 'latin1');
+  fs.writeFileSync(path.join(folder, name), html.replace('\nWater.xyz; \\', `\n${xyz}; \\`), 'latin1');
+  if (text !== undefined) fs.writeFileSync(path.join(folder, xyz), text);
+  return path.join(folder, name);
+};
+
+test('a coordinate file named with ; # % and holding upper-case symbols draws, over HTTP and from disk', async () => {
+  const xyz = 'Odd;name#1%.xyz';
+  const text = '    3\n \n O 0 0 0\n H 0.96 0 0\n CL -0.5 1.6 0\n';
+  const overHttp = variant(served, 'Odd_jmol.html', xyz, text);
+  const fromDisk = variant(offline, 'Odd_jmol.html', xyz, text);
+  fs.writeFileSync(`${fromDisk.replace(/[^/]*$/, '')}${xyz}.js`,
+                   `molsiteCoordinates(${JSON.stringify(xyz)}, ${JSON.stringify(text)});\n`);
+  for (const address of [httpAddress(served, overHttp), pathToFileURL(fromDisk).href]) {
+    const { page, errors, viewer } = await openViewer(chromium.browser, address);
+    assert.deepEqual(errors, []);
+    assert.deepEqual([viewer.state, viewer.file, viewer.atoms, viewer.bonds], ['drawn', xyz, 3, 2], address);
+    await page.close();
+  }
+});
+
+describe('a box with nothing to draw says why', () => {
+  const noWebGL = (page) => page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return /webgl/.test(kind) ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const cases = [
+    {
+      name: 'a missing coordinate file',
+      address: () => httpAddress(served, variant(served, 'Missing_jmol.html', 'Nowhere.xyz')),
+      message: 'The viewer cannot show Nowhere.xyz: it could not be loaded (HTTP 404 File not found).',
+    },
+    {
+      name: 'a coordinate file without atoms',
+      address: () => httpAddress(served, variant(served, 'Empty_jmol.html', 'Empty.xyz', '    0\n \n')),
+      message: 'The viewer cannot show Empty.xyz: it holds no atoms.',
+    },
+    {
+      name: 'a coordinate file cut short',
+      address: () => httpAddress(served, variant(served, 'Short_jmol.html', 'Short.xyz',
+                                                 '    3\n \n O 0 0 0\n H 0.96 0 0\n')),
+      message: 'The viewer cannot show Short.xyz: it announces 3 atoms and holds 2.',
+    },
+    {
+      name: 'a page opened from disk without --offline',
+      address: () => pathToFileURL(viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html')).page).href,
+      message: 'The viewer cannot show Water.xyz: a page opened from disk (file://) cannot read it. ' +
+               'Serve the site (python3 -m http.server in the folder that holds "HTML Files" and jsmol, ' +
+               'then open http://localhost:8000/) or build it with molsite --offline.',
+    },
+    {
+      name: 'a kit without 3Dmol-min.js',
+      address: () => httpAddress(served, viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html')).page),
+      beforeLoad: async (page) => {
+        await page.setRequestInterception(true);
+        page.on('request', (request) => (/3Dmol-min\.js$/.test(request.url()) ? request.abort() : request.continue()));
+      },
+      message: 'The viewer cannot show Water.xyz: 3Dmol-min.js could not be loaded from the jsmol folder.',
+    },
+    {
+      name: 'a browser without WebGL',
+      address: () => httpAddress(served, viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html')).page),
+      beforeLoad: noWebGL,
+      message: 'The viewer cannot show Water.xyz: this browser offers no WebGL, which the viewer draws with.',
+    },
+  ];
+  for (const { name, address, beforeLoad, message } of cases) {
+    test(name, async () => {
+      const { page, viewer } = await openViewer(chromium.browser, address(), { beforeLoad });
+      assert.equal(viewer.state, 'failed');
+      assert.equal(viewer.message, message);
+      assert.equal(await page.$eval('.molsite-viewer', (box) => box.textContent), message);
+      assert.equal(await page.$eval('.molsite-viewer-bar', (bar) => getComputedStyle(bar).display), 'none');
+      await page.close();
+    });
+  }
+});
+
+test('a page that has its own $ keeps it, and the viewer draws', async () => {
+  const water = viewerPages(served).find(({ page }) => page.endsWith('Water_jmol.html'));
+  const opened = await openViewer(chromium.browser, httpAddress(served, water.page), {
+    // A stand-in for a library the page would load before the viewer's script.
+    beforeLoad: (page) => page.evaluateOnNewDocument(() => {
+      window.$ = (what) => (typeof what === 'function' ? document.addEventListener('DOMContentLoaded', what) : {
+        ready: (fn) => document.addEventListener('DOMContentLoaded', fn),
+        html: (html) => { document.querySelector(what).innerHTML = html; },
+      });
+      window.$.pagesOwn = true;
+    }),
+  });
+  assert.equal(await opened.page.evaluate(() => window.$.pagesOwn), true);
+  await assertDrawn(opened, water.file, 'Water');
+  await opened.page.close();
+});

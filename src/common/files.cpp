@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,6 +391,35 @@ Replacement FileReplacer::replace_in_place(const std::string& path, std::string_
       renamed.inode == static_cast<std::uint64_t>(written.st_ino))
     last_stamp_ = renamed;
   return Replacement::replaced;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor of the folder
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+FolderLock::Result FolderLock::take(const std::string& folder, bool wait) {
+  if (fd_ < 0) fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return Result::failed;
+  }
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Result::taken;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == EWOULDBLOCK) return Result::busy;
+    error_ = error;
+    return Result::failed;
+  }
 }
 
 int remove_stale_temporaries(const std::string& folder) {

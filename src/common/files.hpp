@@ -189,6 +189,32 @@ class FileReplacer {
   FileStamp last_stamp_;
 };
 
+/// An advisory lock on a folder, so that one process at a time writes what it holds. The kernel
+/// drops it when the process ends, however it ends, so a killed run leaves no lock behind; it
+/// leaves no file either.
+class FolderLock {
+ public:
+  enum class Result {
+    taken,   ///< this process holds the lock
+    busy,    ///< another process holds it (only when not waiting)
+    failed,  ///< the folder cannot be opened or locked here; `error()` tells why
+  };
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  /// Takes the lock on `folder`, waiting for another holder to let it go when `wait` is set.
+  Result take(const std::string& folder, bool wait);
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 /// Removes from `folder` the temporary files (".molsite-<process id>-<n>.tmp") that FileReplacers
 /// of processes no longer alive left behind, a run killed while writing, so that they are not
 /// published with the site. Those of live processes, this one included, are kept. Returns how many

@@ -1,5 +1,6 @@
 // Reading the control file into the index page's head, the viewer pages' head and the molecule
-// table, with the fixed cuts of its fields and the leaving out of transition states.
+// table, with the fixed cuts of its fields and the leaving out of transition states; the lines of
+// the records that are likely mistakes are named on the way.
 #include "site/control_file.hpp"
 
 #include <string>
@@ -43,7 +44,7 @@ class RecordLines {
  private:
   void watch(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
-      // Blank lines at the end of the file are harmless: one counts once a record follows it.
+      // Blank lines at the end of the file are harmless: one is named once a line follows it.
       blank_lines_.push_back(line_number_);
       return;
     }

@@ -253,7 +253,8 @@ TEST(RunSafety, EndToEndCases) {
        ErrorStream::file,
        0,
        1,
-       "molsite: no data set of the list is in the data-set folder 'elsewhere' (2 looked for); nothing was "
+       "molsite: no data set of the list can be read in the data-set folder 'elsewhere' (2 looked for); "
+       "nothing was "
        "written\n",
        unchanged},
       {"a replaced page keeps mode 600 and its owner",

@@ -194,8 +194,8 @@ void check_datasets_found(Console& console, const SiteList& site) {
     looked_for.insert(std::move(path));
   }
   if (looked_for.empty()) return;
-  fail(console, "no data set of the list is in the data-set folder '" + shown(site.dataset_folder) + "' (" +
-                    std::to_string(looked_for.size()) + " looked for); nothing was written");
+  fail(console, "no data set of the list can be read in the data-set folder '" + shown(site.dataset_folder) +
+                    "' (" + std::to_string(looked_for.size()) + " looked for); nothing was written");
 }
 
 // Takes the lock on the site, so that two runs never write it at the same time: a second run

@@ -1,5 +1,9 @@
 // molsite: turns a list of molecular data sets into a static web site of JSmol viewer pages.
 // Hands the arguments to the run driver and turns the way the run ended into the exit status.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -8,7 +12,28 @@
 #include "common/run_ended.hpp"
 #include "run/run.hpp"
 
+namespace {
+
+// Standard input, output and error each lead somewhere: one that was closed when molsite started
+// is opened on /dev/null, so that no file the run opens takes its number and gets the messages.
+void keep_standard_streams_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  keep_standard_streams_open();
+  // A reader that goes away (`molsite ... | head -1`) must not end the run half-way: the write
+  // fails instead, the stream stops taking messages, and the site is finished.
+  ::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   molsite::Console console{std::cout, std::cerr};
   try {

@@ -173,6 +173,55 @@ TEST(ControlFileRecords, RecordsAreReadAsTheFormatSays) {
   }
 }
 
+TEST(ControlFileRecords, LinesThatPutTheRecordsOutOfStepAreNamed) {
+  const std::string blank = " is blank, inside the molecule records; the records after it may be out of step";
+  auto reference = [](const std::string& start) {
+    return " begins with '" + start +
+           "' rather than 'REF:', so it is not read as a reference; the records after it may be out of step";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"a blank line between records",
+       "h\n++++\np\n++++\nF\nN\nS\n\nF2\nN2\nS2\n",
+       {"line 8 of 'files.txt'" + blank}},
+      {"blank lines at the end are harmless", "h\n++++\np\n++++\nF\nN\nS\n\n  \n", {}},
+      {"blank and tab-only lines with carriage returns",
+       "h\n++++\np\n++++\nF\r\nN\r\n \r\n\t\r\nS\r\n",
+       {"line 7 of 'files.txt'" + blank, "line 8 of 'files.txt'" + blank}},
+      {"a blank line right after the page head",
+       "h\n++++\n++++\n\nF\nN\nS\n",
+       {"line 4 of 'files.txt'" + blank}},
+      {"blank lines in the heads are not records", "h\n\n++++\n\np\n++++\nF\nN\nS\n", {}},
+      {"REF: in other cases",
+       "h\n++++\n++++\nF\nN\nREF:a\nRef: b\nS\nF\nN\nref:c\nS\nrEf:\n",
+       {"line 7 of 'files.txt'" + reference("Ref:"), "line 11 of 'files.txt'" + reference("ref:"),
+        "line 13 of 'files.txt'" + reference("rEf:")}},
+      {"a transition state left out still shifts",
+       "h\n++++\n++++\nF\nEthane TS\n\nS\nF\nN\nS\n",
+       {"line 6 of 'files.txt'" + blank}},
+      {"no record mistakes", "h\n++++\n++++\nF\nN\nREF: Ref: ref:\nREFERENCE\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream control(c.text);
+    SiteList site;
+    std::vector<RecordWarning> warnings;
+    ASSERT_EQ(read_control_file(control, site, &warnings), ControlFileStatus::ok);
+    std::vector<std::string> texts;
+    for (const RecordWarning& warning : warnings)
+      texts.push_back(warning_text(warning));
+    EXPECT_EQ(texts, c.warnings);
+    // The warnings change nothing in what is read.
+    ReadResult plain = read_text(c.text);
+    ASSERT_EQ(plain.site.table.count(), site.table.count());
+    for (int i = 1; i <= site.table.count(); ++i)
+      EXPECT_EQ(plain.site.table.slot(i).species, site.table.slot(i).species);
+  }
+}
+
 std::string records(int count, const std::string& name) {
   std::string text;
   for (int k = 1; k <= count; ++k)

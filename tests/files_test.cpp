@@ -1,8 +1,11 @@
-// Reading inputs that may not be regular files, replacing output files in one step, and holding
-// back interrupts until the run asks for them.
+// Reading inputs that may not be regular files or may be huge, replacing output files in one
+// step with the mode and owner of the old ones, clearing away the temporary files of dead runs,
+// and holding back interrupts until the run asks for them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,8 +44,11 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
     std::string name;
     InputStatus status;
     std::string content;
+    std::uint64_t limit = input_size_limit;
   } cases[] = {
       {"set.kvi", InputStatus::read, "PM7\ntitle\n"},
+      {"set.kvi", InputStatus::read, "PM7\ntitle\n", 10},  // exactly at the limit
+      {"set.kvi", InputStatus::too_large, "", 9},
       {"link.kvi", InputStatus::read, "PM7\ntitle\n"},  // a link to a regular file is read
       {"absent.kvi", InputStatus::missing, ""},
       {"absent/x.kvi", InputStatus::missing, ""},
@@ -54,18 +60,20 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
   std::string content = "left over";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Input input = read_regular_file((site.work() / c.name).string(), content);
+    Input input = read_regular_file((site.work() / c.name).string(), content, -1, c.limit);
     EXPECT_EQ(input.status, c.status);
     EXPECT_EQ(content, c.content);
   }
   EXPECT_EQ(input_failure_reason({InputStatus::not_regular, 0}), "not a regular file");
+  EXPECT_EQ(input_failure_reason({InputStatus::too_large, 0, 9}), "larger than the limit of 9 bytes");
+  EXPECT_EQ(input_failure_reason({InputStatus::too_large, 0, input_size_limit}),
+            "larger than the limit of 256 MiB");
 }
 
 // Every way of bringing a new file into being, and of replacing an old one.
 class FileReplacerTest : public ::testing::TestWithParam<NewFiles> {};
 INSTANTIATE_TEST_SUITE_P(EveryWay, FileReplacerTest,
-                         ::testing::Values(NewFiles::unnamed_linked_by_descriptor,
-                                           NewFiles::unnamed_linked_through_proc, NewFiles::named_temporary));
+                         ::testing::Values(NewFiles::unnamed, NewFiles::named_temporary));
 
 TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   TempSite site;
@@ -94,26 +102,61 @@ TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
 
 TEST_P(FileReplacerTest, NamesAPreparedFileOrTakesItsContentWhenTheNameIsTaken) {
   TempSite site;
-  const std::string file = (site.work() / "page.html").string();
   FileReplacer replacer(GetParam());
   struct Case {
     const char* what;
+    std::string name;
     std::string content;
     Replacement result;
+    bool named = false;  // the prepared file itself gets the name, its content not written again
   } cases[] = {
-      {"a new file", "one\n", Replacement::replaced},
-      {"the same content in place", "one\n", Replacement::unchanged},
-      {"other content in place", std::string(100000, 'x') + "two\n", Replacement::replaced},
+      {"a new file", "page.html", "one\n", Replacement::replaced, true},
+      {"the same content in place", "page.html", "one\n", Replacement::unchanged},
+      {"other content in place", "page.html", std::string(100000, 'x') + "two\n", Replacement::replaced},
+      // A taken name before must not make a free one look taken.
+      {"a new file after a taken name", "other.html", "three\n", Replacement::replaced, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string file = (site.work() / c.name).string();
     UnnamedFile prepared = UnnamedFile::holding(file, c.content);
     ASSERT_FALSE(prepared.empty());
+    // Held open, so that its inode cannot pass to a file made after it was given up.
+    const int held = ::dup(prepared.descriptor());
+    struct stat unnamed {};
+    ASSERT_EQ(::fstat(held, &unnamed), 0);
     EXPECT_EQ(replacer.replace(file, std::move(prepared)), c.result);
     EXPECT_EQ(read_file(file), c.content);
     EXPECT_EQ(replacer.last_stamp(), stamp_of(file));
+    if (GetParam() == NewFiles::unnamed) {
+      EXPECT_EQ(stamp_of(file).inode == unnamed.st_ino, c.named);
+    }
+    ::close(held);
   }
-  EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(names_in(site.work()), (std::vector<std::string>{"other.html", "page.html"}));
+}
+
+TEST_P(FileReplacerTest, AReplacedFileKeepsItsModeAndOwner) {
+  TempSite site;
+  const fs::path file = site.work() / "page.html";
+  FileReplacer replacer(GetParam());
+  for (mode_t mode : {0600, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    site.write("page.html", "old\n");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    EXPECT_EQ(replacer.replace(file.string(), "new\n"), Replacement::replaced);
+    EXPECT_EQ(read_file(file), "new\n");
+    EXPECT_EQ(static_cast<mode_t>(fs::status(file).permissions()), mode);
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+  EXPECT_EQ(replacer.replace(file.string(), "newer\n"), Replacement::replaced);
+  struct stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, nobody);
+  EXPECT_EQ(status.st_gid, nobody);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
 }
 
 TEST_P(FileReplacerTest, GivesTheStampOfTheFileItLeftInPlace) {
@@ -216,6 +259,32 @@ TEST_P(FileReplacerTest, AFailureLeavesTheOldVersionAndNoTemporaryFile) {
 
   // A folder that does not exist: nothing can be created there.
   EXPECT_THROW(replacer.replace((site.work() / "absent" / "page.html").string(), "x"), FileError);
+}
+
+TEST(RemoveStaleTemporaries, RemovesThoseOfDeadProcessesOnly) {
+  TempSite site;
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string self = std::to_string(::getpid());
+  const std::string gone = std::to_string(dead);
+  const std::vector<std::string> kept = {
+      ".molsite-" + self + "-0.tmp",  // this process's own, being written
+      ".molsite-1-0.tmp",             // a live process's (init)
+      ".molsite-" + gone + "-x.tmp",  // not a name the replacer gives
+      ".molsite-" + gone + "-0.tmp~",
+      "page.html",
+  };
+  for (const std::string& name : kept)
+    site.write(name, "x");
+  site.write(".molsite-" + gone + "-0.tmp", "half a pa");
+  site.write(".molsite-" + gone + "-17.tmp", "");
+  EXPECT_EQ(remove_stale_temporaries(site.work().string()), 2);
+  std::vector<std::string> sorted = kept;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names_in(site.work()), sorted);
+  EXPECT_EQ(remove_stale_temporaries((site.work() / "absent").string()), 0);
 }
 
 TEST(InterruptWatch, HoldsBackAnInterruptUntilAsked) {

@@ -98,7 +98,7 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
 TEST(Run, TransitionListKeepsTransitionStates) {
   TempSite site;
   site.write("files.txt", small_list);
-  fs::create_directory(site.work() / "sets");
+  site.write("sets/Water.kvi", water);
   RunResult r = run_molsite(site.work(), {"--quiet", "Gas_Transition_States", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(fs::exists(site.pages() / "Ethane TS_jmol.html"));
@@ -113,7 +113,7 @@ TEST(Run, RowsOfAHundredMolecules) {
     control.append("F").append(n).append("\nM").append(n).append("+\nSpecies ").append(n).append("\n");
   }
   site.write("files.txt", control);
-  fs::create_directory(site.work() / "sets");
+  site.write("sets/M1+.kvi", "PM7\nno atoms\n\n");  // a folder without any of them is refused
   RunResult r = run_molsite(site.work(), {"hundred", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   std::vector<std::string> index = read_lines(site.html() / "hundred.html");
@@ -136,10 +136,10 @@ TEST(Run, RowsOfAHundredMolecules) {
   EXPECT_EQ(index[504], "</TABLE></LEFT>");
   EXPECT_EQ(index[505], "  <HTML><BODY>");
   EXPECT_EQ(file_names(site.pages()).size(), 200u);
-  // The last line: every molecule has a page; none has a data set.
+  // The last line: every molecule has a page; one has a data set.
   EXPECT_TRUE(
-      r.err.ends_with("molsite: 100 molecules, 100 pages written, 0 with geometry faults, "
-                      "100 data sets missing\n"))
+      r.err.ends_with("molsite: 100 molecules, 100 pages written, 1 with geometry faults, "
+                      "99 data sets missing\n"))
       << r.err;
 }
 
@@ -252,7 +252,7 @@ TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
 TEST(Run, FolderThatCannotBeCreated) {
   TempSite site;
   site.write("files.txt", small_list);
-  fs::create_directory(site.work() / "sets");
+  site.write("sets/Water.kvi", water);
   std::ofstream(site.html()) << "a file where the site folder should be\n";
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.out,
@@ -310,6 +310,7 @@ TEST(Run, NotesFileIsUsedWhenItIsARegularFile) {
   TempSite site;
   site.write("files.txt", "h\n++++\n++++\nC4H8O2\nethyl acetate\nS\n");
   site.write("ethyl_acetate.txt", "A note on ethyl acetate\n");
+  site.write("ethyl acetate.kvi", "PM7\nno atoms\n\n");
   RunResult r = run_molsite(site.work(), {"--quiet", "list", "."});
   EXPECT_EQ(r.exit_status, 0);
   std::vector<std::string> page = read_lines(site.pages() / "ethyl acetate_jmol.html");
@@ -350,7 +351,7 @@ TEST(Run, CutNamesAndSharedFilesAreWarnedAbout) {
   site.write("files.txt",
              "h\n++++\n++++\nF\nMol A\nS1\nF\nMol,A\nS2\nF\nMol A\nS3\nF\nA+\nS4\nF\nAplus\nS5\nF\n" +
                  long_name + "\nS6\n");
-  fs::create_directory(site.work() / "sets");
+  site.write("sets/A+.kvi", "PM7\nno atoms\n\n");  // a folder without any of them is refused
   RunResult r = run_molsite(site.work(), {"--quiet", "list", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(
@@ -364,7 +365,6 @@ TEST(Run, CutNamesAndSharedFilesAreWarnedAbout) {
           "molsite: data set 'sets/Mol A.kvi' not found; listed as empty\n"
           "molsite: data set 'sets/Mol,A.kvi' not found; listed as empty\n"
           "molsite: data set 'sets/Mol A.kvi' not found; listed as empty\n"
-          "molsite: data set 'sets/A+.kvi' not found; listed as empty\n"
           "molsite: data set 'sets/Aplus.kvi' not found; listed as empty\n"
           "molsite: data set 'sets/" +
           std::string(120, 'n') + ".kvi' not found; listed as empty\n");

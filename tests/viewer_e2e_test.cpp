@@ -33,6 +33,9 @@ constexpr const char* three_molecules =
     "C6H6+\n"
     "Benzene cation (Geo)\n";
 
+// A data set without atoms: a folder that holds none of the list's data sets is refused.
+constexpr const char* empty_dataset = "PM7\nno atoms\n\n";
+
 // The lines of a page from the first line equal to `from` up to and including the first line
 // equal to `to` after it.
 std::vector<std::string> section(const std::vector<std::string>& lines, const std::string& from,
@@ -49,6 +52,7 @@ std::vector<std::string> section(const std::vector<std::string>& lines, const st
 TEST(ViewerPages, EachMoleculeGetsAPageLinkedToItsNeighboursAroundTheList) {
   TempSite site;
   site.write("files.txt", three_molecules);
+  site.write("Water.kvi", empty_dataset);
   ASSERT_EQ(run_molsite(site.work(), {"gas.txt", "."}).exit_status, 0);
 
   struct Case {
@@ -83,6 +87,7 @@ TEST(ViewerPages, EachMoleculeGetsAPageLinkedToItsNeighboursAroundTheList) {
 TEST(ViewerPages, NotesFileOfTheWorkingFolderIsShownOnItsMoleculesPage) {
   TempSite site;
   site.write("files.txt", three_molecules);
+  site.write("Water.kvi", empty_dataset);
   site.write("benzene_ring.txt", "first\n<PRE>\nx y\n</PRE>\nlast\n");
   ASSERT_EQ(run_molsite(site.work(), {"gas", "."}).exit_status, 0);
 
@@ -104,6 +109,7 @@ TEST(ViewerPages, InteractionListNamesTheBenchmarkDatabase) {
              "++ head\n++++\n++++\n"
              "H4O2\nwater dimer\nWater dimer\n"
              "C6H6-C6H6\nbenzene dimer\nBenzene dimer\n");
+  site.write("water dimer.kvi", empty_dataset);
   ASSERT_EQ(run_molsite(site.work(), {"S22 Interm", "."}).exit_status, 0);
   std::vector<std::string> lines = read_lines(site.pages() / "benzene dimer_jmol.html");
   EXPECT_NE(std::find(lines.begin(), lines.end(),

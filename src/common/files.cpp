@@ -1,10 +1,14 @@
 #include "common/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -74,6 +78,52 @@ std::string_view folder_of(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
 }
 
+// A size in bytes as a message shows it: in MiB when it is a whole number of them.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
+  if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+// The name that the file open as `fd` has in /proc, through which it can be given a name.
+std::string proc_name(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the file being written as `fd`, which is to replace a file of the given status, that
+// file's owner, group and mode, as far as this process may set them. The owner first: a change of
+// owner clears the set-user-ID bits, which the mode then restores when the owner is kept.
+void keep_mode_and_owner(int fd, const struct stat& replaced) {
+  struct stat written {};
+  if (::fstat(fd, &written) != 0) return;
+  bool owner_kept = written.st_uid == replaced.st_uid && written.st_gid == replaced.st_gid;
+  if (!owner_kept) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0)
+      owner_kept = true;
+    else if (written.st_gid != replaced.st_gid)
+      static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid));  // a group of ours
+  }
+  // The special bits only on a file of the same owner: never a set-ID file of someone else's.
+  const mode_t mode = replaced.st_mode & (owner_kept ? 07777 : 0777);
+  if ((written.st_mode & 07777) != mode || !owner_kept) static_cast<void>(::fchmod(fd, mode));
+}
+
+// The process id of a FileReplacer's temporary file name ".molsite-<pid>-<n>.tmp", or 0 for any
+// other name.
+pid_t temporary_owner(std::string_view name) {
+  constexpr std::string_view prefix = ".molsite-";
+  constexpr std::string_view suffix = ".tmp";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(suffix.size());
+  pid_t pid = 0;
+  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc{} || pid <= 0 || end == name.data() + name.size() || *end != '-') return 0;
+  std::string_view number = name.substr(static_cast<std::size_t>(end - name.data()) + 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  return pid;
+}
+
 }  // namespace
 
 FileError::FileError(std::string_view action, const std::string& path, int error)
@@ -92,7 +142,7 @@ int open_to_read(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-Input read_regular_file(const std::string& path, std::string& content, int opened) {
+Input read_regular_file(const std::string& path, std::string& content, int opened, std::uint64_t limit) {
   content.clear();
   if (opened < 0 && path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
   const int fd = opened >= 0 ? opened : open_to_read(path);
@@ -105,6 +155,7 @@ Input read_regular_file(const std::string& path, std::string& content, int opene
   struct stat status {};
   if (::fstat(fd, &status) != 0) return {InputStatus::unreadable, errno};
   if (!S_ISREG(status.st_mode)) return {InputStatus::not_regular, 0};
+  if (static_cast<std::uint64_t>(status.st_size) > limit) return {InputStatus::too_large, 0, limit};
   if (int error = read_all(fd, content, static_cast<std::size_t>(status.st_size)); error != 0)
     return {InputStatus::unreadable, error};
   return {InputStatus::read, 0};
@@ -166,6 +217,8 @@ std::string input_failure_reason(const Input& input) {
       return "not found";
     case InputStatus::not_regular:
       return "not a regular file";
+    case InputStatus::too_large:
+      return "larger than the limit of " + size_text(input.limit);
     case InputStatus::unreadable:
       break;
   }
@@ -174,8 +227,7 @@ std::string input_failure_reason(const Input& input) {
 
 FileReplacer::FileReplacer(NewFiles new_files)
     : prefix_(".molsite-" + std::to_string(::getpid()) + "-"),
-      unnamed_files_work_(new_files != NewFiles::named_temporary),
-      link_by_descriptor_(new_files == NewFiles::unnamed_linked_by_descriptor),
+      unnamed_files_work_(new_files == NewFiles::unnamed),
       expect_new_files_(unnamed_files_work_) {}
 
 bool FileReplacer::holds(const std::string& path, const struct stat& status, std::string_view content) {
@@ -192,11 +244,14 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
   return true;
 }
 
-UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content) {
-  std::string_view folder = folder_of(path);
+UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content, int* open_error) {
+  const std::string folder(folder_of(path));
   // Open for reading too, so that its content can be read back when its name is taken.
-  int fd = ::open(folder.empty() ? "." : std::string(folder).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) return {};
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (open_error != nullptr) *open_error = errno;
+    return {};
+  }
   UnnamedFile file(fd);
   if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
   return file;
@@ -235,35 +290,32 @@ void UnnamedFile::reset() {
 
 FileReplacer::Linked FileReplacer::link(const UnnamedFile& file, const std::string& path) {
   const int fd = file.descriptor();
-  // Naming the file changes its status time: its stamp is taken once it has its name.
-  auto named = [this, fd] {
+  // Through the file's /proc name: naming a file by its descriptor alone takes a privilege.
+  const std::string name = proc_name(fd);
+  if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    // Naming the file changes its status time: its stamp is taken once it has its name.
     struct stat status {};
     last_stamp_ = ::fstat(fd, &status) == 0 ? FileStamp::of(status) : FileStamp{};
     return Linked::yes;
-  };
-  if (link_by_descriptor_ && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return named();
-  if (link_by_descriptor_ && (errno == EPERM || errno == ENOENT || errno == EINVAL))
-    link_by_descriptor_ = false;  // linking a descriptor needs a privilege; the /proc name does not
-  if (errno == EEXIST) return Linked::name_taken;
-  if (!link_by_descriptor_) {
-    std::string name = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return named();
-    if (errno == EEXIST) return Linked::name_taken;
-    if (errno == ENOENT) {  // no /proc here
-      unnamed_files_work_ = false;
-      return Linked::not_here;
-    }
   }
-  throw FileError("write", path, errno);
+  const int error = errno;
+  if (error == EEXIST) return Linked::name_taken;
+  if (error == ENOENT) {
+    // Either the folder is not there (the temporary file then tells why) or there is no /proc.
+    if (::access(name.c_str(), F_OK) != 0) unnamed_files_work_ = false;
+    return Linked::not_here;
+  }
+  throw FileError("write", path, error);
 }
 
 FileReplacer::Linked FileReplacer::link_new_file(const std::string& path, std::string_view content) {
   if (!unnamed_files_work_) return Linked::not_here;
-  UnnamedFile file = UnnamedFile::holding(path, content);
+  int open_error = 0;
+  UnnamedFile file = UnnamedFile::holding(path, content, &open_error);
   if (file.empty()) {
     // This file system has no unnamed files (or the folder is not there: the named temporary
     // file then reports why).
-    if (errno != ENOENT) unnamed_files_work_ = false;
+    if (open_error != ENOENT) unnamed_files_work_ = false;
     return Linked::not_here;
   }
   return link(file, path);
@@ -320,6 +372,9 @@ Replacement FileReplacer::replace_in_place(const std::string& path, std::string_
     if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw FileError("create", path, errno);
   }
   Descriptor file(fd);
+  // The new version of a file keeps the old one's mode and owner; one in place of a symbolic
+  // link or of nothing keeps the usual mode.
+  if (exists && S_ISREG(status.st_mode)) keep_mode_and_owner(fd, status);
   struct stat written {};
   int error = write_all(fd, content);
   if (error == 0 && ::fstat(fd, &written) != 0) error = errno;
@@ -336,6 +391,51 @@ Replacement FileReplacer::replace_in_place(const std::string& path, std::string_
       renamed.inode == static_cast<std::uint64_t>(written.st_ino))
     last_stamp_ = renamed;
   return Replacement::replaced;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor of the folder
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+FolderLock::Result FolderLock::take(const std::string& folder, bool wait) {
+  if (fd_ < 0) fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return Result::failed;
+  }
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Result::taken;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == EWOULDBLOCK) return Result::busy;
+    error_ = error;
+    return Result::failed;
+  }
+}
+
+int remove_stale_temporaries(const std::string& folder) {
+  DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (entries == nullptr) return 0;
+  const pid_t self = ::getpid();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    const pid_t owner = temporary_owner(entry->d_name);
+    if (owner == 0 || owner == self) continue;
+    // Only a process that is surely gone: one of another user answers EPERM and is alive.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (::unlinkat(::dirfd(entries), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
 }
 
 }  // namespace molsite

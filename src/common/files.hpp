@@ -1,7 +1,8 @@
 // Reading the files a run depends on and replacing the files it writes, safely: an input is read
-// only when it is a regular file (a pipe or a device can neither hang nor flood the run), and an
-// output file is replaced in one step by a complete new version, or left alone when it already
-// holds exactly that content, so that a reader of the site never meets half a file.
+// only when it is a regular file of a size no real input reaches (a pipe, a device or a huge file
+// can neither hang nor flood the run), and an output file is replaced in one step by a complete
+// new version that keeps the old one's mode and owner, or left alone when it already holds
+// exactly that content, so that a reader of the site never meets half a file.
 #pragma once
 
 #include <sys/stat.h>
@@ -31,19 +32,27 @@ enum class InputStatus {
   missing,      ///< no file of that name (or a folder on the way is missing, or the name holds a NUL)
   not_regular,  ///< a folder, pipe, device or socket: nothing is read from it
   unreadable,   ///< the file exists but could not be opened or read
+  too_large,    ///< a regular file larger than the limit: nothing is read from it
 };
+
+/// The largest input read (control file, data set, notes file, build record): 256 MiB, far above
+/// any real one (a list of 9989 molecules, or a data set of a protein, is a few megabytes), and
+/// low enough that a file given by mistake cannot exhaust the memory.
+constexpr std::uint64_t input_size_limit = std::uint64_t{256} << 20;
 
 struct Input {
   InputStatus status = InputStatus::missing;
-  int error = 0;  ///< errno of the failure, 0 when there was none
+  int error = 0;            ///< errno of the failure, 0 when there was none
+  std::uint64_t limit = 0;  ///< the size limit that a `too_large` file exceeds, in bytes
 };
 
 /// Reads the whole of the regular file at `path` into `content` (replacing what it held). The
 /// file is opened without waiting, so a pipe without a writer cannot block the run, and anything
-/// that is not a regular file after opening is refused before a byte is read. `opened`, when not
-/// -1, is a descriptor of `path` that open_to_read gave earlier: it is read instead of opening
-/// the file again, and closed.
-Input read_regular_file(const std::string& path, std::string& content, int opened = -1);
+/// that is not a regular file after opening, or that holds more than `limit` bytes, is refused
+/// before a byte is read. `opened`, when not -1, is a descriptor of `path` that open_to_read gave
+/// earlier: it is read instead of opening the file again, and closed.
+Input read_regular_file(const std::string& path, std::string& content, int opened = -1,
+                        std::uint64_t limit = input_size_limit);
 
 /// Opens `path` as read_regular_file does, for a read to come; the descriptor, or -1 when the
 /// file cannot be opened (the read then opens it again and reports why).
@@ -86,8 +95,8 @@ FileStamp stamp_of(const std::string& path);
 /// with nothing read, otherwise.
 bool read_file_of_size(const std::string& path, std::size_t size, std::string& content, FileStamp& stamp);
 
-/// The reason of a status that is not `read`, in plain words ("not a regular file", or the
-/// system's text for the error).
+/// The reason of a status that is not `read`, in plain words ("not a regular file", "larger than
+/// the limit of 256 MiB", or the system's text for the error).
 std::string input_failure_reason(const Input& input);
 
 enum class Replacement {
@@ -101,8 +110,9 @@ class UnnamedFile {
  public:
   UnnamedFile() = default;
   /// A new unnamed file holding `content`, in the folder of `path`; an empty one when this file
-  /// system has no unnamed files (or the folder is not there). Throws FileError when writing fails.
-  static UnnamedFile holding(const std::string& path, std::string_view content);
+  /// system has no unnamed files (or the folder is not there), and then `open_error`, when given,
+  /// receives the errno of the failed open. Throws FileError when writing fails.
+  static UnnamedFile holding(const std::string& path, std::string_view content, int* open_error = nullptr);
   ~UnnamedFile();
   UnnamedFile(UnnamedFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   UnnamedFile& operator=(UnnamedFile&& other) noexcept;
@@ -121,22 +131,23 @@ class UnnamedFile {
   int fd_ = -1;
 };
 
-/// How a file that does not exist yet comes into being. The first that the system allows is
-/// used; the later ones are what remains where it does not.
+/// How a file that does not exist yet comes into being. The first is used where the system
+/// allows it; the second is what remains where it does not.
 enum class NewFiles {
-  unnamed_linked_by_descriptor,  ///< an unnamed file, named through its descriptor (a privilege)
-  unnamed_linked_through_proc,   ///< an unnamed file, named through its /proc name
-  named_temporary,               ///< a temporary file of the same folder, renamed
+  unnamed,          ///< an unnamed file, named through its /proc name once complete
+  named_temporary,  ///< a temporary file of the same folder, renamed
 };
 
 /// Brings the site's output files up to date. A new file is written unnamed and named when it is
 /// complete; a file that exists is replaced by a temporary file of its own folder, renamed over it
-/// when complete. A symbolic link in its place is replaced, not followed. A file that already holds
-/// the new content is left as it is, time stamp included, so that a copy to a web server that
-/// compares time stamps moves only what changed.
+/// when complete, with the mode of the file it replaces, and its owner and group where the process
+/// may set them (a page made private stays private). A symbolic link in its place is replaced, not
+/// followed, by a file of the usual mode. A file that already holds the new content is left as it
+/// is, time stamp included, so that a copy to a web server that compares time stamps moves only
+/// what changed. The temporary files are named ".molsite-<process id>-<n>.tmp".
 class FileReplacer {
  public:
-  explicit FileReplacer(NewFiles new_files = NewFiles::unnamed_linked_by_descriptor);
+  explicit FileReplacer(NewFiles new_files = NewFiles::unnamed);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
@@ -170,13 +181,44 @@ class FileReplacer {
 
   std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
   unsigned long long next_ = 0;
-  bool unnamed_files_work_;  // the file system supports unnamed files (O_TMPFILE)
-  bool link_by_descriptor_;  // linking by descriptor is allowed (else through /proc)
+  bool unnamed_files_work_;  // the file system supports unnamed files (O_TMPFILE) and /proc is there
   bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
   std::string prepared_;  // buffer for the content read back from an unnamed file
   FileStamp last_stamp_;
 };
+
+/// An advisory lock on a folder, so that one process at a time writes what it holds. The kernel
+/// drops it when the process ends, however it ends, so a killed run leaves no lock behind; it
+/// leaves no file either.
+class FolderLock {
+ public:
+  enum class Result {
+    taken,   ///< this process holds the lock
+    busy,    ///< another process holds it (only when not waiting)
+    failed,  ///< the folder cannot be opened or locked here; `error()` tells why
+  };
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  /// Takes the lock on `folder`, waiting for another holder to let it go when `wait` is set.
+  Result take(const std::string& folder, bool wait);
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+/// Removes from `folder` the temporary files (".molsite-<process id>-<n>.tmp") that FileReplacers
+/// of processes no longer alive left behind, a run killed while writing, so that they are not
+/// published with the site. Those of live processes, this one included, are kept. Returns how many
+/// were removed; a folder that cannot be read removes none.
+int remove_stale_temporaries(const std::string& folder);
 
 }  // namespace molsite

@@ -3,9 +3,15 @@
 // to the writer thread, which puts it in place.
 #include "run/run.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -66,17 +72,24 @@ std::string shown(std::string_view path) {
   return text;
 }
 
-// Reads files.txt into the site's lists. Every fault of the control file ends the run here,
-// before anything is written.
-void read_site(Console& console, SiteList& site) {
+// Reads files.txt into the site's lists, and gives the lines of its records that are likely
+// mistakes. Every fault of the control file ends the run here, before anything is written.
+std::vector<RecordWarning> read_site(Console& console, SiteList& site) {
   std::string text;
   Input input = read_regular_file(std::string(control_file_name), text);
   if (input.status == InputStatus::missing) end_run(console, " File 'files.txt' does not exist");
   if (input.status != InputStatus::read)
     fail(console, "cannot read 'files.txt': " + input_failure_reason(input));
   MemoryInput control(text);
-  ControlFileStatus status = read_control_file(control, site);
+  std::vector<RecordWarning> warnings;
+  ControlFileStatus status = read_control_file(control, site, &warnings);
   if (status != ControlFileStatus::ok) end_run(console, fault_text(status));
+  return warnings;
+}
+
+void warn_of_records(std::ostream& err, const std::vector<RecordWarning>& warnings) {
+  for (const RecordWarning& warning : warnings)
+    err << "molsite: " << warning_text(warning) << '\n';
 }
 
 void check_dataset_folder(Console& console, const std::string& folder) {
@@ -142,6 +155,7 @@ struct StartedSite {
   SiteList list;
   std::vector<bool> shares_files;  // molecule i at i - 1: its page or coordinate file is another's too
   bool first_build;                // the page folder was created by this run
+  FolderLock lock;                 // held on the site folder until the run ends
 };
 
 // What every molecule's pages are built from, besides its own files, and the records of the
@@ -161,6 +175,54 @@ struct SitePages {
 // Where molecule i's data set is.
 std::string dataset_path_of(const SiteList& site, int i) {
   return site.dataset_folder + "/" + site.table.slot(i).dataset_name + ".kvi";
+}
+
+// A list none of whose data sets is in the folder given was run with the wrong folder: building
+// it would list every molecule as empty and replace every coordinate file by an empty one. The
+// run ends before anything is written. A list where only some are missing is built.
+void check_datasets_found(Console& console, const SiteList& site) {
+  std::set<std::string> looked_for;
+  for (int i = 1; i <= site.table.count(); ++i) {
+    std::string path = dataset_path_of(site, i);
+    const int fd = open_to_read(path);
+    if (fd >= 0) {
+      struct stat status {};
+      const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+      ::close(fd);
+      if (regular) return;
+    }
+    looked_for.insert(std::move(path));
+  }
+  if (looked_for.empty()) return;
+  fail(console, "no data set of the list can be read in the data-set folder '" + shown(site.dataset_folder) +
+                    "' (" + std::to_string(looked_for.size()) + " looked for); nothing was written");
+}
+
+// Takes the lock on the site, so that two runs never write it at the same time: a second run
+// waits for the first to end (or, without waiting, ends at once). Where the site cannot be
+// locked, the run goes on and says so.
+FolderLock lock_site(Console& console, bool wait) {
+  const std::string folder(site_folder);
+  FolderLock lock;
+  FolderLock::Result result = lock.take(folder, false);
+  if (result == FolderLock::Result::busy) {
+    if (!wait)
+      fail(console, "another run is writing the site '" + folder + "'; not waiting for it (--no-wait)");
+    console.err << "molsite: another run is writing the site '" << folder << "'; waiting for it to end\n";
+    console.err.flush();
+    result = lock.take(folder, true);
+  }
+  if (result == FolderLock::Result::failed)
+    console.err << "molsite: cannot lock the site '" << folder << "': " << std::strerror(lock.error())
+                << "; a run at the same time could mix its files with this one's\n";
+  return lock;
+}
+
+// Removes the temporary files that runs killed while writing left in the folders a run writes:
+// the site's two folders and the working folder, where the build record is kept.
+void clear_away_litter() {
+  for (std::string_view folder : {site_folder, page_folder, std::string_view(".")})
+    remove_stale_temporaries(std::string(folder));
 }
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
@@ -306,7 +368,9 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
 }
 
 // Checks everything a run needs before anything is written: the control file, the data-set
-// folder; warns of names; then creates the output folders. Ends the run on a fault.
+// folder and that it holds the list's data sets; warns of likely mistakes in the records and of
+// names; then creates the output folders and takes the lock on the site, waiting for another
+// run to end. Ends the run on a fault.
 StartedSite start_up(CommandLine& command, Console& console) {
   StartedSite started;
   SiteList& site = started.list;
@@ -314,10 +378,13 @@ StartedSite start_up(CommandLine& command, Console& console) {
   site.dataset_folder = std::move(command.dataset_folder);
   site.interaction_list = command.interaction_list;
   site.transition_list = command.transition_list;
-  read_site(console, site);
+  const std::vector<RecordWarning> warnings = read_site(console, site);
   check_dataset_folder(console, site.dataset_folder);
+  check_datasets_found(console, site);
+  warn_of_records(console.err, warnings);
   started.shares_files = check_names(console.err, site.table);
   started.first_build = create_page_folder(console);
+  started.lock = lock_site(console, command.options.wait);
   return started;
 }
 
@@ -420,6 +487,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     // was not touched since, unless it changes stamp.
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
+    clear_away_litter();
   } catch (const FileError& failure) {
     console.err << "molsite: " << failure.what() << '\n';
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);

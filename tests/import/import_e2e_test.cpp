@@ -476,7 +476,11 @@ Methane (two atoms of it)
   // A data set kept as it is gets its record in a list that does not name it yet.
   testing::RunResult kept = run_import(site.work(), {"--list", "later.txt", "water.xyz"});
   EXPECT_EQ(kept.exit_status, 0);
-  EXPECT_EQ(kept.err, "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
+  EXPECT_EQ(
+      kept.err,
+      "molsite-import: 'later.txt' is not the list molsite reads: molsite reads files.txt in its working "
+      "folder\n"
+      "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
   EXPECT_TRUE(read_file(site.work() / "later.txt").ends_with("++++\nH2O\nWater\nWater\n"));
 
   // An existing list that ends without a line end; a data set it already lists gets no second

@@ -317,12 +317,13 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
   bool write_failed = false;
   std::size_t written = 0;
   std::vector<std::string> kept;
+  // Takes an interrupt that came meanwhile. Asked between two data sets, and between two
+  // structures while a long file is read.
+  auto not_interrupted = [&interrupts, &interrupted_by] {
+    if (interrupted_by == 0) interrupted_by = interrupts.pending();
+    return interrupted_by == 0;
+  };
   for (const fs::path& file : options.files) {
-    // An interrupt that comes while a long file is read stops the reading at the next structure.
-    auto not_interrupted = [&interrupts, &interrupted_by] {
-      if (interrupted_by == 0) interrupted_by = interrupts.pending();
-      return interrupted_by == 0;
-    };
     if (!not_interrupted()) break;
     FileReading reading = read_structure_file(file, not_interrupted);
     std::size_t count = reading.structures.size();
@@ -405,6 +406,9 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       err << (i == 0 ? " " : ", ") << kept[i];
     err << '\n';
   }
+  // One that came after the last data set is taken too: let through when the watch goes, it
+  // would end the program before its output is flushed.
+  not_interrupted();
   // The list names every data set put in place, also when the import ends early.
   bool list_saved = !options.list || list.save(replacer, err);
   if (interrupted_by != 0) {

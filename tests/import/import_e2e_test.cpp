@@ -704,6 +704,19 @@ TEST(ImportEndToEnd, NothingIsLostOrMadeUpOnTheWayIn) {
          EXPECT_EQ(read_file(site.work() / "data_sets" / "Water.kvi"), before_dataset);
          EXPECT_EQ(read_file(site.work() / "files.txt"), before_list);
        }},
+      {"the list with its new record not fitting",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         before_list = list_head + "Ar\nArgon\n" + std::string(280, 'a') + "\n";
+         site.write("files.txt", before_list);
+         return std::vector<std::string>{"--list", "files.txt", "water.xyz"};
+       },
+       How::small_file_limit, 1,
+       "molsite-import: cannot write 'files.txt': File too large; the molecule list is left as it was\n",
+       [&](const TempSite& site, const testing::RunResult& r) {
+         EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+         EXPECT_EQ(read_file(site.work() / "files.txt"), before_list);
+       }},
       {"data sets cut short by an earlier program are not counted as kept",
        [&](TempSite& site) {
          site.write("water.xyz", first_water);

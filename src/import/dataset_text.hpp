@@ -18,12 +18,21 @@ struct ImportedAtom {
   double x = 0.0, y = 0.0, z = 0.0;  ///< position in Å
 };
 
+/// An atom whose element molsite does not know.
+struct UnknownElement {
+  std::size_t atom = 0;  ///< its number in the structure, from 1
+  std::string symbol;    ///< as the file writes it (or the element's symbol, beyond Bk)
+};
+
 /// One structure of a structure file, atoms in the file's order.
 struct ImportedStructure {
   std::string title;  ///< the structure's own title; empty when it has none
   std::vector<ImportedAtom> atoms;
   int dimension = 3;           ///< 3 for positions in space, 2 for a drawing, 0 for none
-  int implicit_hydrogens = 0;  ///< hydrogen atoms implied by the structure without a position
+  int implicit_hydrogens = 0;  ///< hydrogen atoms the file leaves without a position
+  /// The first atom of an element molsite does not know (a symbol that names no element and no
+  /// dummy atom, or an element beyond Bk): such a structure is not imported.
+  std::optional<UnknownElement> unknown_element;
 };
 
 /// Most atoms molsite reads in one geometry.

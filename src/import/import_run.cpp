@@ -3,16 +3,16 @@
 // list.
 #include "import/import_run.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
+#include <sstream>
 #include <string_view>
 
+#include "common/files.hpp"
+#include "common/interrupts.hpp"
 #include "geometry/formula.hpp"
 #include "import/dataset_name.hpp"
 #include "import/dataset_text.hpp"
+#include "import/input_file.hpp"
 #include "import/structure_reader.hpp"
 
 namespace molsite {
@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view program = "molsite-import: ";
 constexpr std::string_view fallback_name = "structure";
+constexpr std::string_view molsite_list_name = "files.txt";  // the molecule list molsite reads
+// Existing data sets up to this size are compared with the new one; a larger one is not one that
+// molsite-import wrote (1000 atoms take less than 100 kB).
+constexpr std::uint64_t max_compared_dataset_size = 16 << 20;
+constexpr std::string_view max_compared_dataset_size_text = "16 MiB";
 
 std::string quoted(const fs::path& path) {
   std::string text("'");
@@ -89,26 +94,37 @@ bool holds_keyword(std::string_view keywords, std::string_view keyword) {
   return upper.find(keyword) != std::string::npos;
 }
 
-// The molecule list that receives the records: opened for appending after its existing records,
-// or created with the default head blocks.
+// The molecule list that receives the records: read whole at the start, the new records added
+// to it in memory, and put in place whole at the end, so that it is never met half written.
 class MoleculeList {
  public:
-  // Opens the list; false after writing one line on `err` when it cannot take records.
+  // Reads the list (a missing one starts with the default head blocks); false after writing one
+  // line on `err` when it cannot take records.
   bool open(const fs::path& file, std::ostream& err) {
     file_ = file;
+    // A list kept elsewhere behind a symbolic link is written where it is.
     std::error_code error;
-    if (!fs::exists(file, error)) {
-      out_.open(file, std::ios::binary);
-      out_ << default_list_head();
-      return written(err);
+    if (fs::is_symlink(file, error)) {
+      fs::path target = fs::weakly_canonical(file, error);
+      if (!error) file_ = target;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      err << program << "cannot read " << quoted(file) << ": " << std::strerror(errno) << '\n';
+    InputFile input(file_.string(), max_list_size, max_list_size_text);
+    if (input.missing()) {
+      fs::path folder = file_.parent_path();
+      if (!folder.empty() && !fs::is_directory(folder, error)) {
+        err << program << "cannot write " << quoted(file) << ": the folder " << quoted(folder)
+            << " does not exist\n";
+        return false;
+      }
+      text_ = default_list_head();
+      changed_ = true;
+      return true;
+    }
+    if (!input.readable() || !input.read_all(text_)) {
+      err << program << "cannot read the molecule list " << quoted(file) << ": " << input.failure() << '\n';
       return false;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::optional<ListedRecords> records = read_listed_records(text);
+    std::optional<ListedRecords> records = read_listed_records(text_);
     if (!records) {
       err << program << quoted(file)
           << " cannot take records: it is not a molecule list whose two head blocks each end"
@@ -122,38 +138,77 @@ class MoleculeList {
       return false;
     }
     listed_.insert(records->names.begin(), records->names.end());
-    if (records->end < text.size()) {
-      // Blank lines after the last record would be read as the start of the next one.
-      out_.open(file, std::ios::binary | std::ios::trunc);
-      out_ << std::string_view(text).substr(0, records->end);
-    } else {
-      out_.open(file, std::ios::binary | std::ios::app);
+    // Blank lines after the last record would be read as the start of the next one.
+    if (records->end < text_.size()) {
+      text_.resize(records->end);
+      changed_ = true;
     }
-    if (records->end > 0 && text[records->end - 1] != '\n') out_ << '\n';
-    return written(err);
+    if (!text_.empty() && text_.back() != '\n') {
+      text_.push_back('\n');
+      changed_ = true;
+    }
+    return true;
   }
 
   bool holds(const std::string& name) const { return listed_.contains(name); }
 
-  // Appends a record; false after writing one line on `err` when it cannot be written.
-  bool add(std::string_view formula, const std::string& name, std::string_view species, std::ostream& err) {
-    write_list_record(out_, formula, name, species);
+  void add(std::string_view formula, const std::string& name, std::string_view species) {
+    std::ostringstream record;
+    write_list_record(record, formula, name, species);
+    text_.append(record.view());
     listed_.insert(name);
-    return written(err);
+    changed_ = true;
+  }
+
+  // Puts the list with its new records in place, complete, when it changed; false after writing
+  // one line on `err` when it cannot be written (it is then left as it was).
+  bool save(FileReplacer& replacer, std::ostream& err) {
+    if (!changed_) return true;
+    try {
+      replacer.replace(file_.string(), text_);
+    } catch (const FileError& failure) {
+      err << program << failure.what() << "; the molecule list is left as it was\n";
+      return false;
+    }
+    changed_ = false;
+    return true;
   }
 
  private:
-  bool written(std::ostream& err) {
-    out_.flush();
-    if (out_) return true;
-    err << program << "cannot write " << quoted(file_) << ": " << std::strerror(errno) << '\n';
-    return false;
-  }
-
   fs::path file_;
-  std::ofstream out_;
+  std::string text_;
+  bool changed_ = false;
   std::set<std::string> listed_;
 };
+
+// What is found under the name of a data set about to be written.
+struct FoundDataset {
+  enum class Kind { nothing, same, other, damaged } kind = Kind::nothing;
+  std::string why;  // for a damaged one: what is wrong with it
+};
+
+FoundDataset look_at_dataset(const fs::path& dataset, std::string_view content) {
+  using Kind = FoundDataset::Kind;
+  InputFile input(dataset.string(), max_compared_dataset_size, max_compared_dataset_size_text);
+  if (input.missing()) return {};
+  if (input.too_large()) return {Kind::other, {}};  // far larger than any imported data set
+  std::string existing;
+  if (!input.readable() || !input.read_all(existing))
+    return {Kind::damaged, "cannot be read: " + input.failure()};
+  if (existing == content) return {Kind::same, {}};
+  // A data set is written whole; one that stops short was cut by a full disk or an interrupt
+  // of an earlier program, and molsite would show only part of the structure.
+  if (existing.empty()) return {Kind::damaged, "is empty"};
+  if (content.starts_with(existing))
+    return {Kind::damaged, "holds only the first " + std::to_string(existing.size()) + " of the " +
+                               std::to_string(content.size()) + " bytes of this structure's data set"};
+  if (existing.back() != '\n') return {Kind::damaged, "ends inside a line"};
+  return {Kind::other, {}};
+}
+
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
 
 }  // namespace
 
@@ -228,8 +283,16 @@ std::string import_usage() {
 }
 
 int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err) {
+  // From here on Ctrl+C and SIGTERM wait until the data set or list being written is complete;
+  // the import then ends with the molecule list naming what was written.
+  InterruptWatch interrupts;
   MoleculeList list;
-  if (options.list && !list.open(*options.list, err)) return 1;
+  if (options.list) {
+    if (!list.open(*options.list, err)) return 1;
+    if (options.list->filename() != molsite_list_name)
+      err << program << quoted(*options.list) << " is not the list molsite reads: molsite reads "
+          << molsite_list_name << " in its working folder\n";
+  }
 
   std::string keywords = one_line(options.keywords, std::string::npos);
   if (keywords.size() > max_dataset_line)
@@ -247,20 +310,39 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
     return 1;
   }
   DatasetNames names(existing_dataset_names(options.dataset_folder));
+  FileReplacer replacer;
 
   bool every_file_read = true;
+  int interrupted_by = 0;
+  bool write_failed = false;
+  std::size_t written = 0;
   std::vector<std::string> kept;
+  // Takes an interrupt that came meanwhile. Asked between two data sets, and between two
+  // structures while a long file is read.
+  auto not_interrupted = [&interrupts, &interrupted_by] {
+    if (interrupted_by == 0) interrupted_by = interrupts.pending();
+    return interrupted_by == 0;
+  };
   for (const fs::path& file : options.files) {
-    FileReading reading = read_structure_file(file);
+    if (!not_interrupted()) break;
+    FileReading reading = read_structure_file(file, not_interrupted);
     std::size_t count = reading.structures.size();
     bool any_atoms = false;
     for (std::size_t i = 0; i < count; ++i) {
+      if (!not_interrupted()) break;
       const ImportedStructure& structure = reading.structures[i];
       std::size_t number = i + 1;
       std::string title = one_line(structure.title, std::string::npos);
       if (title.empty()) title = untitled(file, number, count);
       std::string reference = structure_reference(file, number, count, title);
       any_atoms = any_atoms || has_atoms(structure);
+      if (const std::optional<UnknownElement>& unknown = structure.unknown_element) {
+        // Imported without it, the atom would be missing from the formula and the site.
+        err << program << reference << ": atom " << unknown->atom << " is '" << one_line(unknown->symbol, 20)
+            << "', an element molsite does not know; not imported\n";
+        every_file_read = false;
+        continue;
+      }
       if (std::optional<std::string> problem = unusable_structure(structure)) {
         err << program << reference << ' ' << *problem << "; skipped\n";
         continue;
@@ -268,8 +350,10 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       if (structure.dimension == 2)
         err << program << reference << " has flat (2D) coordinates; imported as they are\n";
       if (structure.implicit_hydrogens > 0)
-        err << program << reference << " implies " << structure.implicit_hydrogens
-            << " hydrogen atoms without positions; the data set holds only the atoms with positions\n";
+        err << program << reference << " implies "
+            << plural(static_cast<std::size_t>(structure.implicit_hydrogens),
+                      "hydrogen atom without a position", "hydrogen atoms without positions")
+            << "; the data set holds only the atoms with positions\n";
 
       std::string base = safe_dataset_name(title);
       if (base.empty()) base = safe_dataset_name(untitled(file, number, count));
@@ -281,23 +365,30 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
 
       fs::path dataset = options.dataset_folder / (name + ".kvi");
       std::string formula = hill_formula(geometry_element_counts(store_element_numbers(structure)));
-      if (fs::exists(dataset, error) && !options.force) {
-        kept.push_back(name);
+      std::ostringstream text;
+      write_dataset(text, structure, keywords, title, source_line(file, reading, number));
+      FoundDataset found = look_at_dataset(dataset, text.view());
+      if (found.kind != FoundDataset::Kind::nothing && !options.force) {
+        if (found.kind == FoundDataset::Kind::damaged)
+          err << program << "kept " << quoted(dataset) << ", which " << found.why
+              << "; --force replaces it\n";
+        else
+          kept.push_back(name);
       } else {
-        std::ofstream text(dataset, std::ios::binary);
-        write_dataset(text, structure, keywords, title, source_line(file, reading, number));
-        text.close();
-        if (!text) {
-          err << program << "cannot write " << quoted(dataset) << ": " << std::strerror(errno) << '\n';
-          return 1;
+        try {
+          replacer.replace(dataset.string(), text.view());
+        } catch (const FileError& failure) {
+          err << program << failure.what() << '\n';
+          write_failed = true;
+          break;
         }
+        ++written;
         out << "wrote " << dataset.string() << " (" << formula << ")\n";
       }
       // A kept data set gets its record too: importing again with --list lists what is there.
-      if (options.list && !list.holds(name) &&
-          !list.add(list_formula(formula), name, species_text(title), err))
-        return 1;
+      if (options.list && !list.holds(name)) list.add(list_formula(formula), name, species_text(title));
     }
+    if (interrupted_by != 0 || write_failed) break;
     if (reading.failure) {
       every_file_read = false;
       err << program << "cannot read " << quoted(file);
@@ -315,6 +406,21 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       err << (i == 0 ? " " : ", ") << kept[i];
     err << '\n';
   }
+  // One that came after the last data set is taken too: let through when the watch goes, it
+  // would end the program before its output is flushed.
+  not_interrupted();
+  // The list names every data set put in place, also when the import ends early.
+  bool list_saved = !options.list || list.save(replacer, err);
+  if (interrupted_by != 0) {
+    if (written == 0)
+      err << program << "interrupted before any data set was written\n";
+    else
+      err << program << "interrupted after " << plural(written, "data set", "data sets") << " written"
+          << (options.list && list_saved ? "; " + quoted(*options.list) + " lists them" : std::string{})
+          << '\n';
+    return interrupted_exit_status(interrupted_by);
+  }
+  if (write_failed || !list_saved) return 1;
   return every_file_read ? 0 : 1;
 }
 

@@ -37,8 +37,12 @@ std::string import_usage();
 /// Imports every structure of every file: one data set each (an existing one is kept unless
 /// options.force), a record in options.list for each data set written or kept that the list
 /// does not hold yet, one line per data set written on `out`, warnings and faults one line each on
-/// `err`. Returns the exit status: 0 when every file was read, 1 when a file could not be read,
-/// a file could not be written, or the list cannot take records (then nothing is imported).
+/// `err`. Every data set and the list are put in place complete (written under a temporary name
+/// and renamed); the list is written once, at the end, also when the import ends early. SIGINT
+/// and SIGTERM are held back meanwhile and end the import between two data sets. Returns the exit
+/// status: 0 when every file was read; 1 when a file could not be read, a structure holds an
+/// element molsite does not know, a file could not be written, or the list cannot take records
+/// (then nothing is imported); 130 or 143 after SIGINT or SIGTERM.
 int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace molsite

@@ -3,18 +3,21 @@
 #include "import/structure_reader.hpp"
 
 #include <openbabel/atom.h>
+#include <openbabel/elements.h>
 #include <openbabel/mol.h>
 #include <openbabel/obconversion.h>
 #include <openbabel/oberror.h>
 #include <openbabel/obiter.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <istream>
 #include <sstream>
 #include <typeinfo>
 #include <utility>
+
+#include "import/input_file.hpp"
 
 namespace molsite {
 
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 namespace ob = OpenBabel;
 
 constexpr int max_empty_in_a_row = 1000;  // a format that gives only these is not read
+constexpr int last_known_element = 97;    // molsite's element table ends with Bk
 
 // Sends Open Babel's messages into a text of its own while a file is read, and restores the
 // earlier destination afterwards.
@@ -81,13 +85,27 @@ std::string format_extension(const fs::path& file) {
   return extension;
 }
 
-ImportedStructure imported(ob::OBMol& mol, const fs::path& file) {
+// Whether the text an atom without element was written with names a dummy atom: molsite's own
+// "X" and "XX", or "Du". Formats that keep no such text give "Du" for every atom without element.
+bool names_dummy_atom(std::string_view symbol) {
+  std::string lower = lower_case(std::string(symbol));
+  return lower == "x" || lower == "xx" || lower == "du";
+}
+
+// Formats whose definition implies hydrogens by valence rules on every atom that lists none
+// (a molfile without hydrogen atoms means the molecule with its hydrogens).
+bool implies_hydrogens_by_valence(const std::string& format) {
+  return format == "mol" || format == "sdf" || format == "sd" || format == "mdl";
+}
+
+ImportedStructure imported(ob::OBMol& mol, const fs::path& file, const std::string& format) {
   ImportedStructure structure;
   structure.title = mol.GetTitle();
   // Open Babel titles a structure that has no title of its own with the file's name.
   if (structure.title == file.string() || structure.title == file.filename().string())
     structure.title.clear();
   structure.dimension = static_cast<int>(mol.GetDimension());
+  bool any_hydrogen = false;
   FOR_ATOMS_OF_MOL(atom, mol) {
     ImportedAtom a;
     a.atomic_number = static_cast<int>(atom->GetAtomicNum());
@@ -96,8 +114,21 @@ ImportedStructure imported(ob::OBMol& mol, const fs::path& file) {
     a.y = atom->GetY();
     a.z = atom->GetZ();
     structure.atoms.push_back(a);
+    any_hydrogen = any_hydrogen || a.atomic_number == 1;
     structure.implicit_hydrogens += static_cast<int>(atom->GetImplicitHCount());
+    if (structure.unknown_element) continue;
+    // An unknown symbol comes as an atom without element that keeps the symbol as its type.
+    if (a.atomic_number == 0 && !names_dummy_atom(atom->GetType()))
+      structure.unknown_element = UnknownElement{structure.atoms.size(), atom->GetType()};
+    else if (a.atomic_number > last_known_element)
+      structure.unknown_element =
+          UnknownElement{structure.atoms.size(), ob::OBElements::GetSymbol(atom->GetAtomicNum())};
   }
+  // Where the file gives hydrogen atoms with positions, it gives them all: the hydrogens that
+  // Open Babel adds by its valence rules then come from a group written without charges (a
+  // nitro group read as N(=O)OH), not from the file. Only formats that imply hydrogens by
+  // definition, and files without any hydrogen atom, leave hydrogens without positions.
+  if (any_hydrogen && !implies_hydrogens_by_valence(format)) structure.implicit_hydrogens = 0;
   return structure;
 }
 
@@ -107,16 +138,12 @@ bool at_end(std::istream* in) {
 
 }  // namespace
 
-FileReading read_structure_file(const fs::path& file) {
+FileReading read_structure_file(const fs::path& file, const std::function<bool()>& keep_going) {
   FileReading reading;
   reading.format = format_extension(file);
-  std::error_code error;
-  if (fs::is_directory(file, error)) {
-    reading.failure = "it is a folder";
-    return reading;
-  }
-  if (std::ifstream probe(file, std::ios::binary); !probe) {
-    reading.failure = std::strerror(errno);
+  InputFile input(file.string(), max_structure_file_size, max_structure_file_size_text);
+  if (!input.readable()) {
+    reading.failure = input.failure();
     return reading;
   }
   ob::OBConversion conversion;
@@ -135,15 +162,18 @@ FileReading read_structure_file(const fs::path& file) {
     return reading;
   }
   conversion.SetInFormat(format, gzipped);
+  // Read through the descriptor that was checked, so that what is read is that regular file.
+  __gnu_cxx::stdio_filebuf<char> buffer(input.release(), std::ios::in | std::ios::binary);
+  std::istream stream(&buffer);
   bool one_only = (format->Flags() & READONEONLY) != 0;
 
   QuietOpenBabel quiet;
   ob::obErrorLog.ClearLog();
   ob::OBMol mol;
-  bool read = conversion.ReadFile(&mol, file.string());
+  bool read = conversion.Read(&mol, &stream);
   int empty_in_a_row = 0;
   while (read) {
-    ImportedStructure structure = imported(mol, file);
+    ImportedStructure structure = imported(mol, file, reading.format);
     // Some formats give an empty structure without a title at the end of the file (the end
     // record of a PDB file; formats that never run out give one at every further read): that
     // is no structure of the file.
@@ -154,7 +184,7 @@ FileReading read_structure_file(const fs::path& file) {
       return reading;
     }
     reading.structures.push_back(std::move(structure));
-    if (one_only) break;
+    if (one_only || (keep_going && !keep_going())) break;
     mol.Clear();
     ob::obErrorLog.ClearLog();
     read = conversion.Read(&mol);

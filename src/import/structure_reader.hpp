@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ struct FileReading {
 /// Reads every structure of a file. A structure without a title of its own (Open Babel gives
 /// such a structure the file's name) has an empty title. An empty structure without a title at
 /// the very end of a file (the end record of a PDB file after its last model) is not a
-/// structure. A file that
-/// cannot be opened, has no readable format or gives no structure has a `failure`.
-FileReading read_structure_file(const std::filesystem::path& file);
+/// structure. A file that cannot be opened, is not a regular file, is larger than
+/// max_structure_file_size, has no readable format or gives no structure has a `failure`.
+/// `keep_going`, when given, is asked before each further structure; when it says no, reading
+/// stops there without a failure.
+FileReading read_structure_file(const std::filesystem::path& file,
+                                const std::function<bool()>& keep_going = {});
 
 }  // namespace molsite

@@ -2,14 +2,20 @@
 // formats must come back in molsite's coordinate files with their elements and coordinates, in
 // order; unreadable files, name clashes and the molecule list are checked on the way.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "import/dataset_name.hpp"
@@ -476,7 +482,11 @@ Methane (two atoms of it)
   // A data set kept as it is gets its record in a list that does not name it yet.
   testing::RunResult kept = run_import(site.work(), {"--list", "later.txt", "water.xyz"});
   EXPECT_EQ(kept.exit_status, 0);
-  EXPECT_EQ(kept.err, "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
+  EXPECT_EQ(
+      kept.err,
+      "molsite-import: 'later.txt' is not the list molsite reads: molsite reads files.txt in its working "
+      "folder\n"
+      "molsite-import: kept 1 existing data set (--force replaces them): Water\n");
   EXPECT_TRUE(read_file(site.work() / "later.txt").ends_with("++++\nH2O\nWater\nWater\n"));
 
   // An existing list that ends without a line end; a data set it already lists gets no second
@@ -540,6 +550,334 @@ TEST(ImportEndToEnd, KeywordsThatWouldMoveAnAtomAreWarnedAbout) {
             "moves; "
             "leave KEVRO out\n");
   EXPECT_EQ(read_lines(site.work() / "data_sets" / "Water.kvi").at(0), "pm7 kevro");
+}
+
+// A nitro group written without charges (N with one double and one single bond to oxygen), every
+// hydrogen with its position: Open Babel's valence rules would put a hydrogen on the oxygen.
+const char* const nitromethane_cml = R"(<?xml version="1.0"?>
+<molecule id="m1" xmlns="http://www.xml-cml.org/schema">
+  <name>Nitromethane</name>
+  <atomArray>
+    <atom id="a1" elementType="C" x3="0.30" y3="0.59" z3="-0.01"/>
+    <atom id="a2" elementType="N" x3="-0.39" y3="-0.75" z3="0.02"/>
+    <atom id="a3" elementType="O" x3="0.29" y3="-1.74" z3="0.03"/>
+    <atom id="a4" elementType="O" x3="-1.59" y3="-0.78" z3="0.03"/>
+    <atom id="a5" elementType="H" x3="1.11" y3="0.58" z3="0.76"/>
+    <atom id="a6" elementType="H" x3="-0.46" y3="1.38" z3="0.20"/>
+    <atom id="a7" elementType="H" x3="0.74" y3="0.72" z3="-1.03"/>
+  </atomArray>
+  <bondArray>
+    <bond atomRefs2="a1 a2" order="1"/>
+    <bond atomRefs2="a2 a3" order="2"/>
+    <bond atomRefs2="a2 a4" order="1"/>
+    <bond atomRefs2="a1 a5" order="1"/>
+    <bond atomRefs2="a1 a6" order="1"/>
+    <bond atomRefs2="a1 a7" order="1"/>
+  </bondArray>
+</molecule>
+)";
+
+// Molfiles without hydrogen atoms: by the format's valence rules they imply 1 and 2.
+const char* const cyanide_mol = R"(Hydrogen cyanide
+  handmade01012512003D
+
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.1530    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  3  0  0  0  0
+M  END
+)";
+const char* const formaldehyde_mol = R"(Formaldehyde
+  handmade01012512003D
+
+  2  1  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0
+    1.2050    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  2  0  0  0  0
+M  END
+)";
+
+// Water as version A, or as version B with one coordinate of the same length changed.
+std::string water_frames(int count, bool version_b) {
+  std::string text;
+  for (int k = 1; k <= count; ++k)
+    text += "3\nWater " + std::to_string(k) + "\nO 0.0 0.0 " + (version_b ? "0.2173" : "0.1173") +
+            "\nH 0.0 0.7572 -0.4692\nH 0.0 -0.7572 -0.4692\n";
+  return text;
+}
+
+std::string replaced_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Temporary files of a replacement left in a folder.
+std::vector<std::string> temporary_files(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : testing::file_names(folder))
+    if (name.starts_with(".molsite-")) found.push_back(name);
+  return found;
+}
+
+// How a case runs molsite-import.
+enum class How {
+  plain,             // to its end, within a time limit
+  sigint,            // interrupted once it has replaced its first data set
+  sigterm,           // the same with SIGTERM
+  small_file_limit,  // with files limited to 300 bytes, as on a full disk
+};
+
+TEST(ImportEndToEnd, NothingIsLostOrMadeUpOnTheWayIn) {
+  const int frames = 10000;
+  const std::string list_head = "<H2>Gas phase</H2>\n++++\n++++\nN2\nNitrogen\nNitrogen\n";
+  const std::string first_water = water_xyz("Water");
+  // Written by each case's preparation, read by its checks.
+  std::vector<std::string> versions_a;
+  std::string before_dataset, before_list;
+
+  // Imports version A of the water frames, then puts version B in the source.
+  auto prepare_frames = [&](TempSite& site) {
+    site.write("many.xyz", water_frames(frames, false));
+    EXPECT_EQ(run_import(site.work(), {"many.xyz"}).exit_status, 0);
+    versions_a.clear();
+    for (int k = 1; k <= frames; ++k)
+      versions_a.push_back(read_file(site.work() / "data_sets" / ("Water " + std::to_string(k) + ".kvi")));
+    site.write("many.xyz", water_frames(frames, true));
+    site.write("files.txt", list_head + "\n\n");  // blank lines after the last record go
+    return std::vector<std::string>{"--force", "--list", "files.txt", "many.xyz"};
+  };
+  // Every data set is its old version or its complete new one, the new ones are the first n, and
+  // the list holds exactly their records after its own.
+  auto check_interrupted = [&](const TempSite& site, const testing::RunResult& r) {
+    std::smatch match;
+    std::regex said(
+        R"(molsite-import: interrupted after (\d+) data sets? written; 'files.txt' lists them\n)");
+    ASSERT_TRUE(std::regex_match(r.err, match, said)) << r.err;
+    int written = std::stoi(match[1]);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, frames);
+    std::string list = list_head;
+    for (int k = 1; k <= frames; ++k) {
+      std::string name = "Water " + std::to_string(k);
+      std::string a = versions_a[static_cast<std::size_t>(k - 1)];
+      std::string expected = k <= written ? replaced_all(a, "0.1173", "0.2173") : a;
+      ASSERT_EQ(read_file(site.work() / "data_sets" / (name + ".kvi")), expected) << name;
+      if (k <= written) list += "H2O\n" + name + "\n" + name + "\n";
+    }
+    EXPECT_EQ(read_file(site.work() / "files.txt"), list);
+  };
+
+  struct Case {
+    std::string name;
+    std::function<std::vector<std::string>(TempSite&)> prepare;  // gives the arguments
+    How how;
+    int exit_status;
+    std::optional<std::string> err;  // exactly, when given
+    std::function<void(const TempSite&, const testing::RunResult&)> check;
+  } cases[] = {
+      {"Ctrl+C while data sets and the list are written",
+       prepare_frames,
+       How::sigint,
+       130,
+       {},
+       check_interrupted},
+      {"SIGTERM while data sets and the list are written",
+       prepare_frames,
+       How::sigterm,
+       143,
+       {},
+       check_interrupted},
+      {"--force over a good data set, the new one not fitting",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         EXPECT_EQ(run_import(site.work(), {"--list", "files.txt", "water.xyz"}).exit_status, 0);
+         before_dataset = read_file(site.work() / "data_sets" / "Water.kvi");
+         before_list = read_file(site.work() / "files.txt");
+         site.write("water.xyz",
+                    "6\nWater\nO 0 0 0.1\nH 0 0.7 -0.4\nH 0 -0.7 -0.4\nO 3 0 0.1\nH 3 0.7 -0.4\n"
+                    "H 3 -0.7 -0.4\n");
+         return std::vector<std::string>{"--force", "--list", "files.txt", "water.xyz"};
+       },
+       How::small_file_limit, 1, "molsite-import: cannot write 'data_sets/Water.kvi': File too large\n",
+       [&](const TempSite& site, const testing::RunResult&) {
+         EXPECT_EQ(read_file(site.work() / "data_sets" / "Water.kvi"), before_dataset);
+         EXPECT_EQ(read_file(site.work() / "files.txt"), before_list);
+       }},
+      {"the list with its new record not fitting",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         before_list = list_head + "Ar\nArgon\n" + std::string(280, 'a') + "\n";
+         site.write("files.txt", before_list);
+         return std::vector<std::string>{"--list", "files.txt", "water.xyz"};
+       },
+       How::small_file_limit, 1,
+       "molsite-import: cannot write 'files.txt': File too large; the molecule list is left as it was\n",
+       [&](const TempSite& site, const testing::RunResult& r) {
+         EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+         EXPECT_EQ(read_file(site.work() / "files.txt"), before_list);
+       }},
+      {"data sets cut short by an earlier program are not counted as kept",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         site.write("ethyne.xyz", "2\nEthyne\nC 0.0 0.0 0.6\nC 0.0 0.0 -0.6\n");
+         EXPECT_EQ(run_import(site.work(), {"water.xyz"}).exit_status, 0);
+         fs::resize_file(site.work() / "data_sets" / "Water.kvi", 40);
+         site.write("data_sets/Ethyne.kvi", "\nEthyne\n\nC 0.0 1 0.0 1 0.6 1\nC 0.0 1 0.0");
+         return std::vector<std::string>{"water.xyz", "ethyne.xyz"};
+       },
+       How::plain, 0,
+       "molsite-import: kept 'data_sets/Water.kvi', which holds only the first 40 of the 249 bytes of this "
+       "structure's data set; --force replaces it\n"
+       "molsite-import: kept 'data_sets/Ethyne.kvi', which ends inside a line; --force replaces it\n",
+       [](const TempSite& site, const testing::RunResult&) {
+         testing::RunResult forced = run_import(site.work(), {"--force", "water.xyz", "ethyne.xyz"});
+         EXPECT_EQ(forced.err, "");
+         EXPECT_EQ(read_file(site.work() / "data_sets" / "Water.kvi").size(), 249u);
+       }},
+      {"an element molsite does not know",
+       [](TempSite& site) {
+         site.write("odd.xyz", water_xyz("Water") + "3\nOdd\nO 0 0 0\nX 1 0 0\nXq 2 0 0\n");
+         return std::vector<std::string>{"--list", "files.txt", "odd.xyz"};
+       },
+       How::plain, 1,
+       "molsite-import: 'odd.xyz', structure 2 (Odd): atom 3 is 'Xq', an element molsite does not know; not "
+       "imported\n",
+       [](const TempSite& site, const testing::RunResult& r) {
+         EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+         EXPECT_EQ(testing::file_names(site.work() / "data_sets"), (std::vector<std::string>{"Water.kvi"}));
+         EXPECT_TRUE(read_file(site.work() / "files.txt").ends_with("++++\nH2O\nWater\nWater\n"));
+       }},
+      {"a pipe, a device and a file above the size limit as structure files",
+       [&](TempSite& site) {
+         EXPECT_EQ(::mkfifo((site.work() / "pipe.xyz").c_str(), 0600), 0);
+         site.write("huge.xyz", "");
+         fs::resize_file(site.work() / "huge.xyz", (std::uintmax_t{1} << 30) + 1);  // sparse
+         site.write("water.xyz", first_water);
+         return std::vector<std::string>{"pipe.xyz", "/dev/zero", "huge.xyz", "water.xyz"};
+       },
+       How::plain, 1,
+       "molsite-import: cannot read 'pipe.xyz': it is a pipe, not a regular file\n"
+       "molsite-import: cannot read '/dev/zero': it is a device, not a regular file\n"
+       "molsite-import: cannot read 'huge.xyz': it holds 1073741825 bytes, more than the 1 GiB read from "
+       "such a "
+       "file\n",
+       [](const TempSite&, const testing::RunResult& r) {
+         EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+       }},
+      {"a pipe as the list",
+       [&](TempSite& site) {
+         EXPECT_EQ(::mkfifo((site.work() / "files.txt").c_str(), 0600), 0);
+         site.write("water.xyz", first_water);
+         return std::vector<std::string>{"--list", "files.txt", "water.xyz"};
+       },
+       How::plain,
+       1,
+       "molsite-import: cannot read the molecule list 'files.txt': it is a pipe, not a regular file\n",
+       {}},
+      {"a device as the list",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         return std::vector<std::string>{"--list", "/dev/zero", "water.xyz"};
+       },
+       How::plain,
+       1,
+       "molsite-import: cannot read the molecule list '/dev/zero': it is a device, not a regular file\n",
+       {}},
+      {"a folder as the list",
+       [&](TempSite& site) {
+         fs::create_directory(site.work() / "files.txt");
+         site.write("water.xyz", first_water);
+         return std::vector<std::string>{"--list", "files.txt", "water.xyz"};
+       },
+       How::plain,
+       1,
+       "molsite-import: cannot read the molecule list 'files.txt': it is a folder\n",
+       {}},
+      {"a list molsite does not read",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         return std::vector<std::string>{"--list", "gas.txt", "water.xyz"};
+       },
+       How::plain,
+       0,
+       "molsite-import: 'gas.txt' is not the list molsite reads: molsite reads files.txt in its working "
+       "folder\n",
+       {}},
+      {"the list molsite reads, in another folder",
+       [&](TempSite& site) {
+         site.write("water.xyz", first_water);
+         fs::create_directory(site.work() / "gas");
+         return std::vector<std::string>{"--list", "gas/files.txt", "water.xyz"};
+       },
+       How::plain,
+       0,
+       "",
+       {}},
+      {"hydrogens without positions only where the file leaves them",
+       [](TempSite& site) {
+         site.write("nitromethane.cml", nitromethane_cml);
+         site.write("cyanide.mol", cyanide_mol);
+         site.write("formaldehyde.mol", formaldehyde_mol);
+         return std::vector<std::string>{"nitromethane.cml", "cyanide.mol", "formaldehyde.mol"};
+       },
+       How::plain, 0,
+       "molsite-import: 'cyanide.mol' (Hydrogen cyanide) implies 1 hydrogen atom without a position; the "
+       "data "
+       "set holds only the atoms with positions\n"
+       "molsite-import: 'formaldehyde.mol' (Formaldehyde) implies 2 hydrogen atoms without positions; the "
+       "data "
+       "set holds only the atoms with positions\n",
+       [](const TempSite& site, const testing::RunResult&) {
+         EXPECT_EQ(read_lines(site.work() / "data_sets" / "Nitromethane.kvi").size(), 3u + 7u + 1u);
+       }},
+      {"every structure of the reference library, without a warning",
+       [](TempSite&) {
+         std::vector<std::string> files;
+         const fs::path library = "/usr/share/chemical-structures";
+         if (fs::is_directory(library))
+           for (const fs::directory_entry& entry : fs::recursive_directory_iterator(library))
+             if (entry.path().extension() == ".cml") files.push_back(entry.path().string());
+         return files;
+       },
+       How::plain,
+       0,
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSite site;
+    std::vector<std::string> args = c.prepare(site);
+    if (args.empty()) continue;  // what the case needs is not installed here
+    testing::RunResult r;
+    if (c.how == How::plain) {
+      r = testing::Child(testing::import_exe(), site.work(), args).wait(std::chrono::seconds(60));
+    } else if (c.how == How::small_file_limit) {
+      // Writing past the limit fails as on a full disk, instead of ending the program.
+      std::vector<std::string> limited = {"-c", "trap '' XFSZ; exec prlimit --fsize=300 \"$0\" \"$@\"",
+                                          testing::import_exe().string()};
+      limited.insert(limited.end(), args.begin(), args.end());
+      r = testing::Child("/bin/sh", site.work(), limited).wait(std::chrono::seconds(60));
+    } else {
+      testing::Child child(testing::import_exe(), site.work(), args);
+      fs::path first = site.work() / "data_sets" / "Water 1.kvi";
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (read_file(first).find("0.2173") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      child.signal(c.how == How::sigint ? SIGINT : SIGTERM);
+      r = child.wait(std::chrono::seconds(120));
+    }
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, c.exit_status) << r.err;
+    if (c.err) {
+      EXPECT_EQ(r.err, *c.err);
+    }
+    if (c.check) c.check(site, r);
+    EXPECT_EQ(temporary_files(site.work()), std::vector<std::string>{});
+    EXPECT_EQ(temporary_files(site.work() / "data_sets"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

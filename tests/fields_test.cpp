@@ -83,6 +83,8 @@ TEST(Fields, FixedPointRoundsLikePrintfAndGuardsItsWidth) {
       {-123456.0, 12, 5, "************"},  // the sign needs its column too
       {1.5, 1, 0, "2"},
       {1e300, 12, 5, "************"},
+      // 2^200 has 61 digits: a field of 64 holds it (it was once cut off at 1e60).
+      {0x1p200, 64, 0, "1606938044258990275541962092341162602522202993782792835301376"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

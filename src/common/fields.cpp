@@ -262,8 +262,8 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
 // printf's "%.*f" (the binary value rounded correctly), without printf's cost. Kept out of the
 // common case's way, which then needs fewer registers.
 [[gnu::noinline, gnu::cold]] void write_fixed_exactly(char* field, int width, double value, int decimals) {
-  // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
-  if (!std::isfinite(value) || std::fabs(value) >= 1e60 || decimals >= width) {
+  // Not-a-number and infinities never fit; a value too long for the buffer fits no field.
+  if (!std::isfinite(value) || decimals >= width) {
     write_asterisks(field, width);
     return;
   }

@@ -18,12 +18,8 @@ namespace {
 
 // Room for the widest field any writer asks for; wider fields are written as asterisks too.
 constexpr int max_width = 64;
-// Characters past the end of a field that its writer may fill with characters of no meaning:
-// the caller's buffer has room for them, and what comes next overwrites them.
-constexpr int field_slack = 16;
 
-// Every writer below fills exactly `width` characters at `field`; the fixed-point writer may
-// fill the slack after them too.
+// Every writer below fills exactly `width` characters at `field`, and nothing after them.
 
 void write_asterisks(char* field, int width) {
   std::fill_n(field, width, '*');
@@ -109,16 +105,6 @@ void write_eight_digits(char* out, std::uint32_t x) {
   std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
 }
 
-// Copies the field of `width` characters that ends at `stencil_end`, where the stencil goes on
-// for at least the slack: a field no wider than the slack in one store of fixed length, which
-// fills some of the slack past the field's end too.
-void copy_from_stencil(char* field, int width, const char* stencil_end) {
-  if (width <= field_slack)
-    std::memcpy(field, stencil_end - width, field_slack);
-  else
-    std::memcpy(field, stencil_end - width, static_cast<std::size_t>(width));
-}
-
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -136,44 +122,6 @@ void write_int(char* field, int width, long long value) {
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   const unsigned long long magnitude =
       negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  if (std::endian::native == std::endian::little && magnitude < 10'000 && width <= field_slack) {
-    // Up to four digits, as nearly every count and connectivity has: the digits put together in
-    // one word (the first digit in its first byte) and written after sixteen blanks, which also
-    // fill the slack; the word's unused bytes fall in the slack too.
-    const int digits = digit_count(magnitude);
-    if (digits + (negative ? 1 : 0) > width) {
-      write_asterisks(field, width);
-      return;
-    }
-    const auto n = static_cast<std::uint32_t>(magnitude);
-    std::uint16_t high;
-    std::uint16_t low;
-    std::memcpy(&high, &digit_pairs[2 * static_cast<std::size_t>(n / 100)], 2);
-    std::memcpy(&low, &digit_pairs[2 * static_cast<std::size_t>(n % 100)], 2);
-    const std::uint32_t characters = (high | static_cast<std::uint32_t>(low) << 16) >> (8 * (4 - digits));
-    std::memcpy(field, "                ", field_slack);
-    char* first_digit = field + (width - digits);
-    if (negative) first_digit[-1] = '-';
-    std::memcpy(first_digit, &characters, 4);
-    return;
-  }
-  if (magnitude < 100'000'000 && width <= field_slack) {
-    // Up to eight digits, put together in a stencil as fixed-point fields are: eight digits
-    // (leading zeros included), eight blanks over the leading zeros, the sign.
-    const int digits = digit_count(magnitude);
-    if (digits + (negative ? 1 : 0) > width) {
-      write_asterisks(field, width);
-      return;
-    }
-    constexpr int end = 24;
-    std::array<char, end + field_slack> stencil;
-    std::memset(stencil.data(), ' ', stencil.size());
-    write_eight_digits(stencil.data() + end - 8, static_cast<std::uint32_t>(magnitude));
-    std::memset(stencil.data() + end - digits - 8, ' ', 8);
-    stencil[static_cast<std::size_t>(end - digits - 1)] = negative ? '-' : ' ';
-    copy_from_stencil(field, width, stencil.data() + end);
-    return;
-  }
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
 }
 
@@ -237,7 +185,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   // sixteen blanks before sixteen digits before eight decimals and the point.
   constexpr int end = max_width;
   static_assert(end - 9 - 16 - 16 >= 0);
-  std::array<char, end + field_slack> stencil;
+  std::array<char, end> stencil;
   std::memset(stencil.data(), ' ', stencil.size());
   int whole_end = end;
   if (decimals > 0) {
@@ -254,7 +202,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   const int first_digit = whole_end - whole_digits;
   std::memset(stencil.data() + first_digit - 16, ' ', 16);
   stencil[static_cast<std::size_t>(first_digit - 1)] = negative ? '-' : ' ';
-  copy_from_stencil(field, width, stencil.data() + end);
+  std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
   return true;
 }
 
@@ -320,16 +268,15 @@ void append_field(std::string& out, int width, Write write) {
   if (width < 1) return;
   width = bounded_width(width);
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(width + field_slack));
-  write(out.data() + at, width);
   out.resize(at + static_cast<std::size_t>(width));
+  write(out.data() + at, width);
 }
 
 template <class Write>
 std::ostream& stream_field(std::ostream& out, int width, Write write) {
   if (width < 1) return out;
   width = bounded_width(width);
-  char buffer[max_width + field_slack];
+  char buffer[max_width];
   write(buffer, width);
   return out.write(buffer, width);
 }
@@ -359,7 +306,7 @@ std::ostream& operator<<(std::ostream& out, FixedField field) {
 FieldWriter& FieldWriter::operator<<(IntField field) {
   if (field.width < 1) return *this;
   const int width = bounded_width(field.width);
-  write_int(room(static_cast<std::size_t>(width + field_slack)), width, field.value);
+  write_int(room(static_cast<std::size_t>(width)), width, field.value);
   size_ += static_cast<std::size_t>(width);
   return *this;
 }
@@ -367,7 +314,7 @@ FieldWriter& FieldWriter::operator<<(IntField field) {
 FieldWriter& FieldWriter::operator<<(FixedField field) {
   if (field.width < 1) return *this;
   const int width = bounded_width(field.width);
-  write_fixed(room(static_cast<std::size_t>(width + field_slack)), width, field.value, field.decimals);
+  write_fixed(room(static_cast<std::size_t>(width)), width, field.value, field.decimals);
   size_ += static_cast<std::size_t>(width);
   return *this;
 }

@@ -314,10 +314,11 @@ bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
   return false;
 }
 
-// Splits line[0, end) into fields separated by blanks, one character after another: the plain
-// twin of split_at_blanks, and the way for every line. A "-" glued to the end of a field starts
-// the next one (1.0-5.0 is 1.0 and -5.0), except as the sign of an exponent (1.0E-5); a field that
-// opens with a double quote runs to the closing quote (at most 40 characters on) whatever it holds.
+// Splits line[0, end) into fields separated by blanks, one character after another: the way for
+// the lines the masks cannot split, and the plain twin of split_at_blanks on all others. A "-" glued to the
+// end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign of an exponent (1.0E-5); a
+// field that opens with a double quote runs to the closing quote (at most 40 characters on) whatever it
+// holds.
 void split_one_by_one(std::string_view line, std::size_t end, Fields& fields) {
   std::size_t k = 0;  // 0-based
   for (;;) {

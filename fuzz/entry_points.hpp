@@ -99,7 +99,7 @@ inline std::string text_utils_input(std::string_view bytes) {
 
 /// The text printf writes for an integer field, or asterisks when it does not fit.
 inline std::string printf_int_field(long long value, int width) {
-  char text[80];  // the widest field and more
+  char text[160];  // the widest field drawn and more
   const int length = std::snprintf(text, sizeof text, "%*lld", width, value);
   return length > width ? std::string(static_cast<std::size_t>(width), '*') : std::string(text);
 }
@@ -121,7 +121,7 @@ inline std::string to_chars_fixed_field(double value, int width, int decimals) {
 /// field alone, appended to one text, streamed, and through one FieldWriter; all must give the
 /// text of the plain twins above. A field takes 3 bytes and a value of 8: the first byte chooses
 /// the kind (integer, fixed-point from any bits, fixed-point as a whole number over a power of ten
-/// or of two, or a text of the next bytes), the second the width (1 to 64), the third the
+/// or of two, or a text of the next bytes), the second the width (1 to 128), the third the
 /// decimals (0 to 19) and how far the whole number is shifted. Returns what went wrong, or "".
 inline std::string fields_input(std::string_view bytes) {
   std::string expected, appended;
@@ -130,10 +130,10 @@ inline std::string fields_input(std::string_view bytes) {
     FieldWriter writer(buffered);
     while (bytes.size() >= 3) {
       const auto kind = static_cast<unsigned char>(bytes[0]) % 4;
-      const int width = 1 + static_cast<unsigned char>(bytes[1]) % 64;
+      const int width = 1 + static_cast<unsigned char>(bytes[1]) % 128;
       const auto third = static_cast<unsigned char>(bytes[2]);
       bytes.remove_prefix(3);
-      if (kind == 3) {  // a text of up to 63 characters
+      if (kind == 3) {  // a text of up to 127 characters
         const std::string_view text = bytes.substr(0, std::min(bytes.size(), std::size_t(width - 1)));
         bytes.remove_prefix(text.size());
         expected += text;

@@ -16,7 +16,7 @@
 namespace molsite {
 namespace {
 
-// Room for the widest field any writer asks for; wider fields are written as asterisks too.
+// The widest field put together in a stencil; a wider one (no page has one) takes the plain way.
 constexpr int max_width = 64;
 
 // Every writer below fills exactly `width` characters at `field`, and nothing after them.
@@ -215,9 +215,17 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
     write_asterisks(field, width);
     return;
   }
-  char digits[2 * max_width + 8];
-  auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  // Room for the field and one character more: a text that does not fit then tells by its length.
+  char narrow[max_width + 1];
+  std::string wide;
+  char* digits = narrow;
+  std::size_t room = sizeof narrow;
+  if (width > max_width) {
+    wide.resize(static_cast<std::size_t>(width) + 1);
+    digits = wide.data();
+    room = wide.size();
+  }
+  auto [end, error] = std::to_chars(digits, digits + room, value, std::chars_format::fixed, decimals);
   const int length = static_cast<int>(end - digits);
   if (error != std::errc{} || length > width) {
     write_asterisks(field, width);
@@ -230,7 +238,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
 // A fixed-point field, the common case by integer arithmetic.
 inline void write_fixed(char* field, int width, double value, int decimals) {
   decimals = std::max(decimals, 0);
-  if (decimals >= width || !write_fixed_fast(field, width, value, decimals))
+  if (decimals >= width || width > max_width || !write_fixed_fast(field, width, value, decimals))
     write_fixed_exactly(field, width, value, decimals);
 }
 
@@ -258,15 +266,10 @@ void copy_text(char* to, std::string_view text) {
     *to = *from;
 }
 
-int bounded_width(int width) {
-  return std::min(width, max_width);
-}
-
 // Writes the field at the end of `out`, growing it by the field's width.
 template <class Write>
 void append_field(std::string& out, int width, Write write) {
   if (width < 1) return;
-  width = bounded_width(width);
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(width));
   write(out.data() + at, width);
@@ -275,8 +278,13 @@ void append_field(std::string& out, int width, Write write) {
 template <class Write>
 std::ostream& stream_field(std::ostream& out, int width, Write write) {
   if (width < 1) return out;
-  width = bounded_width(width);
-  char buffer[max_width];
+  char narrow[max_width];
+  std::string wide;
+  char* buffer = narrow;
+  if (width > max_width) {
+    wide.resize(static_cast<std::size_t>(width));
+    buffer = wide.data();
+  }
   write(buffer, width);
   return out.write(buffer, width);
 }
@@ -303,19 +311,28 @@ std::ostream& operator<<(std::ostream& out, FixedField field) {
   });
 }
 
+// A field wider than any in a page goes to the stream directly, as the buffer may be smaller.
 FieldWriter& FieldWriter::operator<<(IntField field) {
   if (field.width < 1) return *this;
-  const int width = bounded_width(field.width);
-  write_int(room(static_cast<std::size_t>(width)), width, field.value);
-  size_ += static_cast<std::size_t>(width);
+  if (field.width > max_width) {
+    flush();
+    out_ << field;
+    return *this;
+  }
+  write_int(room(static_cast<std::size_t>(field.width)), field.width, field.value);
+  size_ += static_cast<std::size_t>(field.width);
   return *this;
 }
 
 FieldWriter& FieldWriter::operator<<(FixedField field) {
   if (field.width < 1) return *this;
-  const int width = bounded_width(field.width);
-  write_fixed(room(static_cast<std::size_t>(width)), width, field.value, field.decimals);
-  size_ += static_cast<std::size_t>(width);
+  if (field.width > max_width) {
+    flush();
+    out_ << field;
+    return *this;
+  }
+  write_fixed(room(static_cast<std::size_t>(field.width)), field.width, field.value, field.decimals);
+  size_ += static_cast<std::size_t>(field.width);
   return *this;
 }
 

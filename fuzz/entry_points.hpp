@@ -5,14 +5,23 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/fields.hpp"
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
+#include "dataset/atom_line.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
@@ -24,8 +33,28 @@
 
 namespace molsite::fuzzing {
 
-/// read_number at every start position (and a few outside the text), upper_case_line with
-/// counts below, inside and beyond the text. Returns what went wrong, or "" when all is well.
+/// The reader's fast look at an atom line against its plain twin, on the text as it is and
+/// upper-cased (as the reader splits it), cut where its text ends and elsewhere. Returns what went
+/// wrong, or "".
+inline std::string atom_line_input(std::string_view bytes) {
+  std::string upper(bytes);
+  upper_case_letters(upper, upper.size());
+  for (std::string_view line : {bytes, std::string_view(upper)}) {
+    const int size = static_cast<int>(line.size());
+    const int last = look_at_atom_line(line, size, true).last;
+    for (int cut : {last, size, size / 2, 0, last - 1, size + 3}) {
+      if (!(look_at_atom_line(line, cut, false) == look_at_atom_line(line, cut, true)))
+        return "the fast look at an atom line differs from the plain one";
+    }
+  }
+  return "";
+}
+
+/// read_number at every start position (and a few outside the text), each against the general
+/// reading and its nearest integer against nearest_int_at; upper_case_line with counts below,
+/// inside and beyond the text, and against upper_case_letters where no tab or "=" makes them
+/// differ; and the look at the text as an atom line. Returns what went wrong, or "" when all is
+/// well.
 inline std::string text_utils_input(std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
   bool has_digit = false;
@@ -36,7 +65,20 @@ inline std::string text_utils_input(std::string_view bytes) {
     double value = read_number(bytes, start);
     if (start > size && value != 0.0) return "a start beyond the text gave a number";
     if (!has_digit && value != 0.0) return "a text without digits gave a number";
+    const double general = read_number_generally(bytes, start);
+    if (std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(general))
+      return "the one-pass number reading differs from the general one";
+    if (nearest_int_at(bytes, start) != nearest_int(general))
+      return "nearest_int_at differs from the nearest integer of the number read";
   }
+  if (bytes.find_first_of("\t=") == std::string_view::npos) {
+    std::string by_line(bytes);
+    std::string by_letters(bytes);
+    upper_case_line(by_line, size);
+    upper_case_letters(by_letters, bytes.size());
+    if (by_line != by_letters) return "upper_case_letters differs from upper_case_line";
+  }
+  if (std::string complaint = atom_line_input(bytes); !complaint.empty()) return complaint;
 
   for (int count : {-1, 0, 1, size / 2, size - 1, size, size + 7}) {
     std::string text(bytes);
@@ -52,6 +94,90 @@ inline std::string text_utils_input(std::string_view bytes) {
       if (!upper && !tab) return "upper_case_line made a character that is neither capital nor blank";
     }
   }
+  return "";
+}
+
+/// The text printf writes for an integer field, or asterisks when it does not fit.
+inline std::string printf_int_field(long long value, int width) {
+  char text[160];  // the widest field drawn and more
+  const int length = std::snprintf(text, sizeof text, "%*lld", width, value);
+  return length > width ? std::string(static_cast<std::size_t>(width), '*') : std::string(text);
+}
+
+/// The text std::to_chars gives for a fixed-point field (the digits of printf's "%.*f"), right-
+/// aligned, or asterisks when it does not fit or the value is not finite.
+inline std::string to_chars_fixed_field(double value, int width, int decimals) {
+  const std::string asterisks(static_cast<std::size_t>(width), '*');
+  if (!std::isfinite(value)) return asterisks;
+  std::array<char, 400> digits;  // the largest double has 309 digits before the point
+  const auto [end, error] =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals);
+  const auto length = static_cast<int>(end - digits.data());
+  if (error != std::errc{} || length > width) return asterisks;
+  return std::string(static_cast<std::size_t>(width - length), ' ') + std::string(digits.data(), end);
+}
+
+/// Fields drawn from bytes, written one after another by every writer of the fields module: each
+/// field alone, appended to one text, streamed, and through one FieldWriter; all must give the
+/// text of the plain twins above. A field takes 3 bytes and a value of 8: the first byte chooses
+/// the kind (integer, fixed-point from any bits, fixed-point as a whole number over a power of ten
+/// or of two, or a text of the next bytes), the second the width (1 to 128), the third the
+/// decimals (0 to 19) and how far the whole number is shifted. Returns what went wrong, or "".
+inline std::string fields_input(std::string_view bytes) {
+  std::string expected, appended;
+  std::ostringstream streamed, buffered;
+  {
+    FieldWriter writer(buffered);
+    while (bytes.size() >= 3) {
+      const auto kind = static_cast<unsigned char>(bytes[0]) % 4;
+      const int width = 1 + static_cast<unsigned char>(bytes[1]) % 128;
+      const auto third = static_cast<unsigned char>(bytes[2]);
+      bytes.remove_prefix(3);
+      if (kind == 3) {  // a text of up to 127 characters
+        const std::string_view text = bytes.substr(0, std::min(bytes.size(), std::size_t(width - 1)));
+        bytes.remove_prefix(text.size());
+        expected += text;
+        appended += text;
+        streamed << text;
+        writer << text;
+        continue;
+      }
+      std::uint64_t bits = 0;
+      const std::size_t taken = std::min(bytes.size(), sizeof bits);
+      std::memcpy(&bits, bytes.data(), taken);
+      bytes.remove_prefix(taken);
+      const int decimals = third % 20;
+      const int shift = third / 4;  // 0 to 63: whole numbers of every size
+      const auto whole = static_cast<long long>(bits) >> shift;
+      std::string want, alone;
+      if (kind == 0) {
+        want = printf_int_field(whole, width);
+        alone = to_string(int_field(whole, width));
+        append(appended, int_field(whole, width));
+        streamed << int_field(whole, width);
+        writer << int_field(whole, width);
+      } else {
+        double value = std::bit_cast<double>(bits);
+        if (kind == 2) {
+          // Near the ties where rounding is hard: k / 10^j and k / 2^j.
+          const int power = (third & 1) != 0 ? decimals : 2 * decimals;
+          value = (third & 2) != 0 ? static_cast<double>(whole) / std::pow(10.0, power)
+                                   : std::ldexp(static_cast<double>(whole), -power);
+        }
+        want = to_chars_fixed_field(value, width, decimals);
+        alone = to_string(fixed_field(value, width, decimals));
+        append(appended, fixed_field(value, width, decimals));
+        streamed << fixed_field(value, width, decimals);
+        writer << fixed_field(value, width, decimals);
+      }
+      if (alone != want)
+        return "a field reads \"" + alone + "\" where its plain twin writes \"" + want + "\"";
+      expected += want;
+    }
+  }
+  if (appended != expected) return "fields appended one after another differ from the fields alone";
+  if (streamed.str() != expected) return "fields streamed differ from the fields alone";
+  if (buffered.str() != expected) return "fields through a FieldWriter differ from the fields alone";
   return "";
 }
 

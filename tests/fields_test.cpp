@@ -43,6 +43,8 @@ TEST(Fields, IntegersAreRightAlignedOrAsterisks) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(to_string(int_field(c.value, c.width)), c.expected);
   }
+  // A field wider than any page's keeps its width (it was once cut to 64 columns).
+  EXPECT_EQ(to_string(int_field(-42, 70)), std::string(67, ' ') + "-42");
 }
 
 // Every integer field is printf's "%*lld", or asterisks when that is wider than the field.
@@ -83,6 +85,8 @@ TEST(Fields, FixedPointRoundsLikePrintfAndGuardsItsWidth) {
       {-123456.0, 12, 5, "************"},  // the sign needs its column too
       {1.5, 1, 0, "2"},
       {1e300, 12, 5, "************"},
+      // 2^200 has 61 digits: a field of 64 holds it (it was once cut off at 1e60).
+      {0x1p200, 64, 0, "1606938044258990275541962092341162602522202993782792835301376"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -91,6 +95,9 @@ TEST(Fields, FixedPointRoundsLikePrintfAndGuardsItsWidth) {
       expected.insert(0, static_cast<std::size_t>(c.width) - expected.size(), ' ');
     EXPECT_EQ(to_string(fixed_field(c.value, c.width, c.decimals)), expected);
   }
+  EXPECT_EQ(to_string(fixed_field(0x1p200, 70, 2)),
+            "      1606938044258990275541962092341162602522202993782792835301376.00");
+  EXPECT_EQ(to_string(fixed_field(0x1p200, 63, 2)), std::string(63, '*'));
 }
 
 // The digits of every fixed-point field are those of std::to_chars (printf's digits), also for

@@ -1,10 +1,11 @@
-// Fingerprints: the published XXH64 values (so the mixing is the real one, not a weaker slip of
-// it), every length of the tail and of the four-lane blocks, and field boundaries.
+// Fingerprints: the values the build records of earlier runs hold must not change, so the hash is
+// pinned by the published XXH64 values and by values over the lengths where its blocks and tails
+// change; and a sequence keeps the boundaries of its values.
 #include "common/fingerprint.hpp"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cstdint>
 #include <string>
 
 namespace molsite {
@@ -14,26 +15,24 @@ TEST(Fingerprint, KnownValues) {
   EXPECT_EQ(fingerprint_of(""), 0xEF46DB3751D8E999ULL);
   EXPECT_EQ(fingerprint_of("a"), 0xD24EC4F1A98C6E5BULL);
   EXPECT_EQ(fingerprint_of("abc"), 0x44BC2CF5AD770999ULL);
-}
 
-TEST(Fingerprint, EveryByteOfEveryLengthCounts) {
-  // One byte changed anywhere in texts of 0 to 100 bytes (block, 8-, 4- and 1-byte tails) and
-  // one byte more or less: no two of these fingerprints agree.
-  std::set<std::uint64_t> seen;
-  int made = 0;
-  for (std::size_t length = 0; length <= 100; ++length) {
-    std::string text(length, 'C');
-    seen.insert(fingerprint_of(text));
-    ++made;
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string changed = text;
-      changed[at] = 'H';
-      seen.insert(fingerprint_of(changed));
-      ++made;
-    }
+  // The first `length` bytes of an atom line written again and again: tails of 1, 4 and 8
+  // bytes, and blocks of 32.
+  const std::string line = "C  0.000000 1  1.089000 1  0.000000 1  0 0 0 H(1) 2.014 ";
+  std::string text;
+  while (text.size() < 100)
+    text += line;
+  struct Case {
+    std::size_t length;
+    std::uint64_t seed, value;
+  };
+  for (const Case& c : {Case{0, 1000, 0xEBAB75B710B5C053ULL}, Case{3, 0, 0xB3276B28DA6F8388ULL},
+                        Case{7, 1000, 0x3A6846BCCAE205DEULL}, Case{12, 0, 0x8A6272FD76274A51ULL},
+                        Case{31, 0, 0xDB2A6EB23A7B0206ULL}, Case{32, 1000, 0x461B79749E2C58CCULL},
+                        Case{33, 0, 0xF79B260B894A7EA4ULL}, Case{100, 1000, 0x8A4D64D79557B430ULL}}) {
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(fingerprint_of(std::string_view(text).substr(0, c.length), c.seed), c.value);
   }
-  EXPECT_EQ(seen.size(), static_cast<std::size_t>(made));
-  EXPECT_NE(fingerprint_of("x", 1), fingerprint_of("x", 2));
 }
 
 TEST(Fingerprint, SequencesKeepTheirBoundaries) {

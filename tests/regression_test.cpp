@@ -65,6 +65,15 @@ TEST(FuzzSeeds, TextUtilitiesSeedsPassTheChecks) {
   }
 }
 
+TEST(FuzzSeeds, FieldSeedsPassTheChecks) {
+  std::vector<fs::path> files = seed_files("fuzz_fields");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(fuzzing::fields_input(testing::read_file(file)), "");
+  }
+}
+
 TEST(FuzzSeeds, ControlFileSeedsPassTheChecks) {
   std::vector<fs::path> files = seed_files("fuzz_control_file");
   ASSERT_FALSE(files.empty());

@@ -16,14 +16,10 @@
 namespace molsite {
 namespace {
 
-// Room for the widest field any writer asks for; wider fields are written as asterisks too.
+// The widest field put together in a stencil; a wider one (no page has one) takes the plain way.
 constexpr int max_width = 64;
-// Characters past the end of a field that its writer may fill with characters of no meaning:
-// the caller's buffer has room for them, and what comes next overwrites them.
-constexpr int field_slack = 16;
 
-// Every writer below fills exactly `width` characters at `field`; the fixed-point writer may
-// fill the slack after them too.
+// Every writer below fills exactly `width` characters at `field`, and nothing after them.
 
 void write_asterisks(char* field, int width) {
   std::fill_n(field, width, '*');
@@ -109,16 +105,6 @@ void write_eight_digits(char* out, std::uint32_t x) {
   std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
 }
 
-// Copies the field of `width` characters that ends at `stencil_end`, where the stencil goes on
-// for at least the slack: a field no wider than the slack in one store of fixed length, which
-// fills some of the slack past the field's end too.
-void copy_from_stencil(char* field, int width, const char* stencil_end) {
-  if (width <= field_slack)
-    std::memcpy(field, stencil_end - width, field_slack);
-  else
-    std::memcpy(field, stencil_end - width, static_cast<std::size_t>(width));
-}
-
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -136,44 +122,6 @@ void write_int(char* field, int width, long long value) {
   // The magnitude in unsigned arithmetic, so that the most negative value has one too.
   const unsigned long long magnitude =
       negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  if (std::endian::native == std::endian::little && magnitude < 10'000 && width <= field_slack) {
-    // Up to four digits, as nearly every count and connectivity has: the digits put together in
-    // one word (the first digit in its first byte) and written after sixteen blanks, which also
-    // fill the slack; the word's unused bytes fall in the slack too.
-    const int digits = digit_count(magnitude);
-    if (digits + (negative ? 1 : 0) > width) {
-      write_asterisks(field, width);
-      return;
-    }
-    const auto n = static_cast<std::uint32_t>(magnitude);
-    std::uint16_t high;
-    std::uint16_t low;
-    std::memcpy(&high, &digit_pairs[2 * static_cast<std::size_t>(n / 100)], 2);
-    std::memcpy(&low, &digit_pairs[2 * static_cast<std::size_t>(n % 100)], 2);
-    const std::uint32_t characters = (high | static_cast<std::uint32_t>(low) << 16) >> (8 * (4 - digits));
-    std::memcpy(field, "                ", field_slack);
-    char* first_digit = field + (width - digits);
-    if (negative) first_digit[-1] = '-';
-    std::memcpy(first_digit, &characters, 4);
-    return;
-  }
-  if (magnitude < 100'000'000 && width <= field_slack) {
-    // Up to eight digits, put together in a stencil as fixed-point fields are: eight digits
-    // (leading zeros included), eight blanks over the leading zeros, the sign.
-    const int digits = digit_count(magnitude);
-    if (digits + (negative ? 1 : 0) > width) {
-      write_asterisks(field, width);
-      return;
-    }
-    constexpr int end = 24;
-    std::array<char, end + field_slack> stencil;
-    std::memset(stencil.data(), ' ', stencil.size());
-    write_eight_digits(stencil.data() + end - 8, static_cast<std::uint32_t>(magnitude));
-    std::memset(stencil.data() + end - digits - 8, ' ', 8);
-    stencil[static_cast<std::size_t>(end - digits - 1)] = negative ? '-' : ' ';
-    copy_from_stencil(field, width, stencil.data() + end);
-    return;
-  }
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
 }
 
@@ -237,7 +185,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   // sixteen blanks before sixteen digits before eight decimals and the point.
   constexpr int end = max_width;
   static_assert(end - 9 - 16 - 16 >= 0);
-  std::array<char, end + field_slack> stencil;
+  std::array<char, end> stencil;
   std::memset(stencil.data(), ' ', stencil.size());
   int whole_end = end;
   if (decimals > 0) {
@@ -254,7 +202,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   const int first_digit = whole_end - whole_digits;
   std::memset(stencil.data() + first_digit - 16, ' ', 16);
   stencil[static_cast<std::size_t>(first_digit - 1)] = negative ? '-' : ' ';
-  copy_from_stencil(field, width, stencil.data() + end);
+  std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
   return true;
 }
 
@@ -262,14 +210,22 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
 // printf's "%.*f" (the binary value rounded correctly), without printf's cost. Kept out of the
 // common case's way, which then needs fewer registers.
 [[gnu::noinline, gnu::cold]] void write_fixed_exactly(char* field, int width, double value, int decimals) {
-  // Values beyond 1e60 cannot fit any field; not-a-number and infinities never fit.
-  if (!std::isfinite(value) || std::fabs(value) >= 1e60 || decimals >= width) {
+  // Not-a-number and infinities never fit; a value too long for the buffer fits no field.
+  if (!std::isfinite(value) || decimals >= width) {
     write_asterisks(field, width);
     return;
   }
-  char digits[2 * max_width + 8];
-  auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  // Room for the field and one character more: a text that does not fit then tells by its length.
+  char narrow[max_width + 1];
+  std::string wide;
+  char* digits = narrow;
+  std::size_t room = sizeof narrow;
+  if (width > max_width) {
+    wide.resize(static_cast<std::size_t>(width) + 1);
+    digits = wide.data();
+    room = wide.size();
+  }
+  auto [end, error] = std::to_chars(digits, digits + room, value, std::chars_format::fixed, decimals);
   const int length = static_cast<int>(end - digits);
   if (error != std::errc{} || length > width) {
     write_asterisks(field, width);
@@ -282,7 +238,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
 // A fixed-point field, the common case by integer arithmetic.
 inline void write_fixed(char* field, int width, double value, int decimals) {
   decimals = std::max(decimals, 0);
-  if (decimals >= width || !write_fixed_fast(field, width, value, decimals))
+  if (decimals >= width || width > max_width || !write_fixed_fast(field, width, value, decimals))
     write_fixed_exactly(field, width, value, decimals);
 }
 
@@ -310,26 +266,25 @@ void copy_text(char* to, std::string_view text) {
     *to = *from;
 }
 
-int bounded_width(int width) {
-  return std::min(width, max_width);
-}
-
 // Writes the field at the end of `out`, growing it by the field's width.
 template <class Write>
 void append_field(std::string& out, int width, Write write) {
   if (width < 1) return;
-  width = bounded_width(width);
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(width + field_slack));
-  write(out.data() + at, width);
   out.resize(at + static_cast<std::size_t>(width));
+  write(out.data() + at, width);
 }
 
 template <class Write>
 std::ostream& stream_field(std::ostream& out, int width, Write write) {
   if (width < 1) return out;
-  width = bounded_width(width);
-  char buffer[max_width + field_slack];
+  char narrow[max_width];
+  std::string wide;
+  char* buffer = narrow;
+  if (width > max_width) {
+    wide.resize(static_cast<std::size_t>(width));
+    buffer = wide.data();
+  }
   write(buffer, width);
   return out.write(buffer, width);
 }
@@ -356,19 +311,28 @@ std::ostream& operator<<(std::ostream& out, FixedField field) {
   });
 }
 
+// A field wider than any in a page goes to the stream directly, as the buffer may be smaller.
 FieldWriter& FieldWriter::operator<<(IntField field) {
   if (field.width < 1) return *this;
-  const int width = bounded_width(field.width);
-  write_int(room(static_cast<std::size_t>(width + field_slack)), width, field.value);
-  size_ += static_cast<std::size_t>(width);
+  if (field.width > max_width) {
+    flush();
+    out_ << field;
+    return *this;
+  }
+  write_int(room(static_cast<std::size_t>(field.width)), field.width, field.value);
+  size_ += static_cast<std::size_t>(field.width);
   return *this;
 }
 
 FieldWriter& FieldWriter::operator<<(FixedField field) {
   if (field.width < 1) return *this;
-  const int width = bounded_width(field.width);
-  write_fixed(room(static_cast<std::size_t>(width + field_slack)), width, field.value, field.decimals);
-  size_ += static_cast<std::size_t>(width);
+  if (field.width > max_width) {
+    flush();
+    out_ << field;
+    return *this;
+  }
+  write_fixed(room(static_cast<std::size_t>(field.width)), field.width, field.value, field.decimals);
+  size_ += static_cast<std::size_t>(field.width);
   return *this;
 }
 

@@ -8,7 +8,7 @@
 
 namespace molsite {
 
-/// The XXH64 hash of `bytes` with the given seed: fast (several bytes per cycle) and well mixed.
+/// The XXH64 hash of `bytes` with the given seed (from the xxHash library).
 std::uint64_t fingerprint_of(std::string_view bytes, std::uint64_t seed = 0);
 
 /// The fingerprint of a sequence of values, each taken with its length, so that ("ab", "c") and

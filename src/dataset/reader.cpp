@@ -18,6 +18,7 @@
 
 #include "common/line_reader.hpp"
 #include "common/text.hpp"
+#include "dataset/atom_line.hpp"
 #include "dataset/completion.hpp"
 #include "dataset/reader_faults.hpp"
 #include "dataset/text_utils.hpp"
@@ -108,9 +109,22 @@ struct LineMarks {
   bool equals_sign = false;       // may follow "EXTERNAL", whose file name keeps its case
 };
 
-LineMarks marks_of(std::string_view line) {
+// The marks by a look at each character in turn: the plain twin of marks_of.
+LineMarks marks_one_by_one(std::string_view line) {
   LineMarks marks;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const char c = line[k];
+    if (c != ' ') marks.last = static_cast<int>(k + 1);
+    marks.comma_or_tab = marks.comma_or_tab || c == ',' || c == '\t';
+    marks.open_parenthesis = marks.open_parenthesis || c == '(';
+    marks.equals_sign = marks.equals_sign || c == '=';
+  }
+  return marks;
+}
+
+LineMarks marks_of(std::string_view line) {
 #if defined(__SSE2__)
+  LineMarks marks;
   if (line.size() >= window) {
     // Sixteen characters at a time. The characters sought are gathered over the whole line and
     // told apart only at its end; for the line's end, the last sixteen that hold a non-blank
@@ -145,14 +159,7 @@ LineMarks marks_of(std::string_view line) {
     return marks;
   }
 #endif
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    const char c = line[k];
-    if (c != ' ') marks.last = static_cast<int>(k + 1);
-    marks.comma_or_tab = marks.comma_or_tab || c == ',' || c == '\t';
-    marks.open_parenthesis = marks.open_parenthesis || c == '(';
-    marks.equals_sign = marks.equals_sign || c == '=';
-  }
-  return marks;
+  return marks_one_by_one(line);
 }
 
 // The scans of the few lines that are not split at blanks alone (a quote, a glued "-").
@@ -307,17 +314,12 @@ bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
   return false;
 }
 
-// Splits an upper-cased line (last non-blank at `last`) into fields separated by blanks. A "-"
-// glued to the end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign
-// of an exponent (1.0E-5); a field that opens with a double quote runs to the closing quote
-// (at most 40 characters on) whatever it holds.
-void split_fields(std::string_view line, int last, Fields& fields) {
-  fields.count = 0;
-  for (int k = 1; k <= preset_fields; ++k)
-    fields.start[k] = last + 1;
-  // Beyond its end a line is blank: no field starts there.
-  const std::size_t end = static_cast<std::size_t>(std::clamp(last, 0, static_cast<int>(line.size())));
-  if (split_at_blanks(line, end, fields)) return;
+// Splits line[0, end) into fields separated by blanks, one character after another: the way for
+// the lines the masks cannot split, and the plain twin of split_at_blanks on all others. A "-" glued to the
+// end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign of an exponent (1.0E-5); a
+// field that opens with a double quote runs to the closing quote (at most 40 characters on) whatever it
+// holds.
+void split_one_by_one(std::string_view line, std::size_t end, Fields& fields) {
   std::size_t k = 0;  // 0-based
   for (;;) {
     k = skip_blanks(line, k, end);
@@ -342,6 +344,19 @@ void split_fields(std::string_view line, int last, Fields& fields) {
     if (k >= end) return;
     ++k;  // past the blank or the "-" that ended the field
   }
+}
+
+// Splits an upper-cased line (last non-blank at `last`) into fields: from the masks of its blanks
+// where that is enough, else one character after another. Fields past the last keep their start
+// beyond the line's end.
+void split_fields(std::string_view line, int last, Fields& fields, bool one_by_one = false) {
+  fields.count = 0;
+  for (int k = 1; k <= preset_fields; ++k)
+    fields.start[k] = last + 1;
+  // Beyond its end a line is blank: no field starts there.
+  const std::size_t end = static_cast<std::size_t>(std::clamp(last, 0, static_cast<int>(line.size())));
+  if (!one_by_one && split_at_blanks(line, end, fields)) return;
+  split_one_by_one(line, end, fields);
 }
 
 // Finds the fields after the eighth again on a line whose end has moved (a label was taken
@@ -792,6 +807,17 @@ ReadOutcome READMO(Workspace& ws) {
   BlockReader reader(ws);
   if (reader.read()) complete_geometry(ws);
   return reader.outcome();
+}
+
+AtomLineLook look_at_atom_line(std::string_view line, int last, bool plainly) {
+  const LineMarks marks = plainly ? marks_one_by_one(line) : marks_of(line);
+  AtomLineLook look{marks.last, marks.comma_or_tab, marks.open_parenthesis, marks.equals_sign, 0, {}};
+  Fields fields;
+  split_fields(line, last, fields, plainly);
+  look.field_count = fields.count;
+  for (int k = 1; k <= std::min(fields.count, field_room); ++k)
+    look.field_starts.push_back(fields.start[k]);
+  return look;
 }
 
 }  // namespace molsite

@@ -176,6 +176,12 @@ double read_number(std::string_view text, int start) {
   return read_any_number(text, p);
 }
 
+double read_number_generally(std::string_view text, int start) {
+  const std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+  const std::size_t p = number_start(text, from);
+  return p < text.size() ? read_any_number(text, p) : 0.0;
+}
+
 int nearest_int_at(std::string_view text, int start) {
   // A sign and up to nine digits that no point, further digit or exponent letter follows: the
   // number is that integer, well inside the integer range, and is its own nearest integer.

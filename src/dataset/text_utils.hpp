@@ -12,6 +12,11 @@ namespace molsite {
 /// or a start beyond the text, reads as 0.
 double read_number(std::string_view text, int start);
 
+/// read_number without its one-pass reading of the plain numbers most fields hold: every
+/// number the general way. The same value, bit for bit; the fuzzers hold the two against each
+/// other.
+double read_number_generally(std::string_view text, int start);
+
 /// Nearest integer, halves away from zero. Values beyond the integer range stay at its ends, and
 /// a value that is not a number gives 0, so that no text can produce an undefined conversion.
 int nearest_int(double x);

@@ -1,0 +1,279 @@
+// Draws a molecule's thumbnail: principal axes of the atoms' positions give the picture plane
+// (the two of largest spread) and the depth (the third), bonds come from covalent radii, and
+// circles and lines are written back to front so that nearer atoms cover farther ones.
+#include "site/thumbnail.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "geometry/elements.hpp"
+#include "site/catalogue_text.hpp"
+#include "site/element_style.hpp"
+
+namespace molsite {
+
+namespace {
+
+using Matrix3 = std::array<Vec3, 3>;
+
+constexpr double half_size = thumbnail_size / 2.0;
+constexpr double margin = 4.0;           // pixels left free at the picture's edge
+constexpr double max_scale = 40.0;       // pixels per Å, so that a small molecule is not blown up
+constexpr double radius_factor = 0.5;    // circle radius as a share of the covalent radius
+constexpr double bond_tolerance = 0.45;  // Å beyond the sum of covalent radii that still bonds
+constexpr double nearest_shade = 1.0;    // colour share of the nearest atoms
+constexpr double farthest_shade = 0.6;   // colour share of the farthest atoms
+
+double dot(const Vec3& a, const Vec3& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Eigenvectors of the symmetric matrix `a` by Jacobi rotations, as the rows of the result,
+// ordered by falling eigenvalue; each turned so that its largest component is positive, so
+// that the same atoms always give the same axes.
+Matrix3 principal_axes(Matrix3 a) {
+  Matrix3 v{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};  // columns are the eigenvectors
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+    if (off <= 1e-30 * (a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2]) || off == 0.0) break;
+    for (std::size_t p = 0; p < 2; ++p) {
+      for (std::size_t q = p + 1; q < 3; ++q) {
+        if (a[p][q] == 0.0) continue;
+        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+        const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+        const double c = 1.0 / std::sqrt(t * t + 1.0);
+        const double s = t * c;
+        for (std::size_t k = 0; k < 3; ++k) {  // a = a * J
+          const double akp = a[k][p];
+          const double akq = a[k][q];
+          a[k][p] = c * akp - s * akq;
+          a[k][q] = s * akp + c * akq;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {  // a = J^T * a
+          const double apk = a[p][k];
+          const double aqk = a[q][k];
+          a[p][k] = c * apk - s * aqk;
+          a[q][k] = s * apk + c * aqk;
+        }
+        for (std::size_t k = 0; k < 3; ++k) {  // v = v * J
+          const double vkp = v[k][p];
+          const double vkq = v[k][q];
+          v[k][p] = c * vkp - s * vkq;
+          v[k][q] = s * vkp + c * vkq;
+        }
+      }
+    }
+  }
+  std::array<std::size_t, 3> order{0, 1, 2};
+  std::stable_sort(order.begin(), order.end(),
+                   [&a](std::size_t x, std::size_t y) { return a[x][x] > a[y][y]; });
+  Matrix3 axes{};
+  for (std::size_t r = 0; r < 3; ++r) {
+    Vec3 axis{v[0][order[r]], v[1][order[r]], v[2][order[r]]};
+    std::size_t largest = 0;
+    for (std::size_t k = 1; k < 3; ++k)
+      if (std::fabs(axis[k]) > std::fabs(axis[largest]) + 1e-12) largest = k;
+    if (axis[largest] < 0)
+      for (double& x : axis)
+        x = -x;
+    axes[r] = axis;
+  }
+  return axes;
+}
+
+// Pairs of atoms (first below second, in order) closer than their covalent radii and the
+// tolerance allow. Atoms are sorted into cells as wide as the longest possible bond, so that
+// only neighbouring cells are searched: a molecule of a thousand atoms costs no million pairs.
+std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const DrawnAtom> atoms) {
+  std::vector<std::pair<std::size_t, std::size_t>> bonds;
+  double largest_radius = 0;
+  for (const DrawnAtom& atom : atoms)
+    largest_radius = std::max(largest_radius, covalent_radius(atom.element));
+  const double cell_width = 2 * largest_radius + bond_tolerance;
+  using Cell = std::array<std::int64_t, 3>;
+  auto cell_of = [cell_width](const Vec3& p) {
+    Cell cell{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double index = std::floor(p[k] / cell_width);
+      cell[k] = std::isfinite(index) ? static_cast<std::int64_t>(std::clamp(index, -1e15, 1e15)) : 0;
+    }
+    return cell;
+  };
+  std::vector<std::pair<Cell, std::size_t>> cells;
+  cells.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    cells.emplace_back(cell_of(atoms[i].position), i);
+  std::sort(cells.begin(), cells.end());
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const Cell home = cell_of(atoms[i].position);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy)
+        for (std::int64_t dz = -1; dz <= 1; ++dz) {
+          const Cell next{home[0] + dx, home[1] + dy, home[2] + dz};
+          auto first = std::lower_bound(cells.begin(), cells.end(), std::pair<Cell, std::size_t>{next, 0});
+          for (auto at = first; at != cells.end() && at->first == next; ++at) {
+            const std::size_t j = at->second;
+            if (j <= i) continue;
+            const Vec3& a = atoms[i].position;
+            const Vec3& b = atoms[j].position;
+            const Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+            const double reach =
+                covalent_radius(atoms[i].element) + covalent_radius(atoms[j].element) + bond_tolerance;
+            const double distance_squared = dot(d, d);
+            if (distance_squared > 0.01 && distance_squared <= reach * reach) bonds.emplace_back(i, j);
+          }
+        }
+  }
+  std::sort(bonds.begin(), bonds.end());
+  return bonds;
+}
+
+// A length in pixels with one decimal, never "-0.0": the same value always prints alike.
+void write_pixels(std::ostream& out, double value) {
+  value = std::isfinite(value) ? std::clamp(value, -1e9, 1e9) : 0.0;
+  const auto tenths = static_cast<long long>(std::llround(value * 10.0));
+  const long long whole = tenths / 10;
+  const long long decimal = tenths % 10;
+  if (tenths < 0 && whole == 0) out << '-';
+  out << whole << '.' << (decimal < 0 ? -decimal : decimal);
+}
+
+void write_colour(std::ostream& out, std::uint32_t colour, double shade) {
+  char text[8];
+  auto channel = [shade](std::uint32_t value) {
+    return static_cast<unsigned>(std::lround(static_cast<double>(value & 0xFF) * shade));
+  };
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(colour >> 16), channel(colour >> 8),
+                channel(colour));
+  out << text;
+}
+
+}  // namespace
+
+std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, bool conversion_stopped) {
+  std::vector<DrawnAtom> atoms;
+  const int last = std::min(atoms_read, geometry.atom_capacity());
+  auto take = [&atoms](int element, const Vec3& position) {
+    if (!is_styled_element(element)) return;
+    for (double x : position)
+      if (!std::isfinite(x)) return;
+    atoms.push_back({element, position});
+  };
+  if (conversion_stopped) {
+    for (int a = 1; a <= last; ++a) {
+      const Vec3& position = geometry.cartesian_coords[a];
+      const bool not_placed = geometry.NA[a] != 0 && position == Vec3{0, 0, 0};
+      if (geometry.atomic_numbers[a] != dummy_atom && !not_placed) take(geometry.atomic_numbers[a], position);
+    }
+    return atoms;
+  }
+  // The conversion has moved the positions of the atoms that are not dummy atoms, in order, to
+  // the first columns.
+  int column = 0;
+  for (int a = 1; a <= last && column < geometry.real_atom_count(); ++a) {
+    const int element = geometry.atomic_numbers[a];
+    if (element == dummy_atom) continue;
+    ++column;
+    take(element, geometry.cartesian_coords[column]);
+  }
+  return atoms;
+}
+
+void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::string_view title) {
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << thumbnail_size << "\" height=\""
+      << thumbnail_size << "\" viewBox=\"0 0 " << thumbnail_size << ' ' << thumbnail_size << "\">\n<title>";
+  write_markup_text(out, title);
+  out << "</title>\n"
+         "<style>line{stroke:#707070;stroke-width:2;stroke-linecap:round}"
+         "circle{stroke:#303030;stroke-width:0.6}</style>\n";
+
+  // Centre and spread of the positions; the spread's principal axes turn the molecule.
+  const double n = static_cast<double>(atoms.size());
+  Vec3 centre{0, 0, 0};
+  for (const DrawnAtom& atom : atoms)
+    for (std::size_t k = 0; k < 3; ++k)
+      centre[k] += atom.position[k] / n;
+  Matrix3 spread{};
+  for (const DrawnAtom& atom : atoms) {
+    const Vec3 d{atom.position[0] - centre[0], atom.position[1] - centre[1], atom.position[2] - centre[2]};
+    for (std::size_t r = 0; r < 3; ++r)
+      for (std::size_t c = 0; c < 3; ++c)
+        spread[r][c] += d[r] * d[c];
+  }
+  const Matrix3 axes = principal_axes(spread);
+
+  // Picture coordinates in Å: across, up, and towards the viewer.
+  std::vector<Vec3> placed;
+  placed.reserve(atoms.size());
+  double extent = 0;
+  double nearest = -HUGE_VAL;
+  double farthest = HUGE_VAL;
+  for (const DrawnAtom& atom : atoms) {
+    const Vec3 d{atom.position[0] - centre[0], atom.position[1] - centre[1], atom.position[2] - centre[2]};
+    const Vec3 p{dot(d, axes[0]), dot(d, axes[1]), dot(d, axes[2])};
+    placed.push_back(p);
+    const double radius = radius_factor * covalent_radius(atom.element);
+    extent = std::max({extent, std::fabs(p[0]) + radius, std::fabs(p[1]) + radius});
+    nearest = std::max(nearest, p[2]);
+    farthest = std::min(farthest, p[2]);
+  }
+  // Every atom has a radius above 0, so the extent is above 0 for any atom; the floor keeps
+  // the scale finite all the same.
+  const double scale = std::min(max_scale, (half_size - margin) / std::max(extent, 1e-3));
+  const double depth_range = nearest - farthest;
+
+  // Back to front: atoms by depth, each bond at the mean depth of its two atoms, drawn before an
+  // atom at the same depth. Ties keep the atoms' order.
+  struct Item {
+    double depth;
+    std::size_t first;
+    std::size_t second;  // == first for an atom
+  };
+  std::vector<Item> items;
+  const auto bonds = find_bonds(atoms);
+  items.reserve(atoms.size() + bonds.size());
+  for (auto [i, j] : bonds)
+    items.push_back({(placed[i][2] + placed[j][2]) / 2, i, j});
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    items.push_back({placed[i][2], i, i});
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return (a.first != a.second) > (b.first != b.second);
+  });
+
+  auto x_of = [&](std::size_t i) { return half_size + placed[i][0] * scale; };
+  auto y_of = [&](std::size_t i) { return half_size - placed[i][1] * scale; };
+  for (const Item& item : items) {
+    if (item.first != item.second) {
+      out << "<line x1=\"";
+      write_pixels(out, x_of(item.first));
+      out << "\" y1=\"";
+      write_pixels(out, y_of(item.first));
+      out << "\" x2=\"";
+      write_pixels(out, x_of(item.second));
+      out << "\" y2=\"";
+      write_pixels(out, y_of(item.second));
+      out << "\"/>\n";
+      continue;
+    }
+    const std::size_t i = item.first;
+    const double closeness = depth_range > 1e-9 ? (placed[i][2] - farthest) / depth_range : 1.0;
+    out << "<circle cx=\"";
+    write_pixels(out, x_of(i));
+    out << "\" cy=\"";
+    write_pixels(out, y_of(i));
+    out << "\" r=\"";
+    write_pixels(out, std::max(0.5, radius_factor * covalent_radius(atoms[i].element) * scale));
+    out << "\" fill=\"";
+    write_colour(out, element_colour(atoms[i].element),
+                 farthest_shade + (nearest_shade - farthest_shade) * closeness);
+    out << "\"/>\n";
+  }
+  out << "</svg>\n";
+}
+
+}  // namespace molsite

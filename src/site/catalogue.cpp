@@ -1,0 +1,190 @@
+// Molecule summaries for the catalogue and their text in the build record.
+#include "site/catalogue.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "site/element_style.hpp"
+
+namespace molsite {
+
+namespace {
+
+struct FaultName {
+  std::string_view code;
+  std::string_view words;
+};
+
+// Every fault's code and words: the geometry faults in their order, then the two blocks that
+// hold no geometry.
+constexpr std::array<std::string_view, geometry_fault_kinds> geometry_fault_codes = {
+    "too_many_atoms",
+    "unclosed_parenthesis",
+    "label_too_long",
+    "label_length_not_27",
+    "illegal_atomic_number",
+    "unrecognized_element",
+    "read_fault",
+    "flag_letters",
+    "atomic_number_not_positive",
+    "translation_vector_not_last",
+    "ill_defined_atom",
+    "no_atoms",
+    "coincident_atoms",
+    "symmetry_function_not_allowed",
+};
+static_assert(static_cast<std::size_t>(GeometryFault::symmetry_function_not_allowed) + 1 ==
+              geometry_fault_kinds);
+
+std::optional<FaultName> find_fault(std::string_view code) {
+  for (std::size_t k = 0; k < geometry_fault_kinds; ++k)
+    if (geometry_fault_codes[k] == code) return FaultName{code, describe(static_cast<GeometryFault>(k))};
+  for (ReadOutcome outcome : {ReadOutcome::not_a_geometry, ReadOutcome::record_file})
+    if (fault_code(outcome) == code) return FaultName{code, describe(outcome)};
+  return std::nullopt;
+}
+
+// Reads a whole non-negative number from the start of `text`, moving past it.
+std::optional<long long> read_number(std::string_view& text) {
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || value < 0) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return value;
+}
+
+// The next field of `text` up to `separator` (all of it when there is none), moving past both.
+std::string_view next_field(std::string_view& text, char separator) {
+  const std::size_t at = text.find(separator);
+  std::string_view field = text.substr(0, at);
+  text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
+  return field;
+}
+
+std::string stem_name(std::string_view stem, std::string_view ending) {
+  std::string name("data_molecules/");
+  name.append(stem).append(ending);
+  return name;
+}
+
+}  // namespace
+
+long long MoleculeSummary::atom_count() const {
+  long long count = 0;
+  for (const auto& [element, n] : elements)
+    count += n;
+  return count;
+}
+
+// The text: "D T|Z:n,Z:n|code,code" with D and T 0 or 1 (data set missing, thumbnail).
+std::string MoleculeSummary::text() const {
+  std::string text;
+  text += dataset_missing ? '1' : '0';
+  text += ' ';
+  text += thumbnail ? '1' : '0';
+  text += '|';
+  std::string_view separator;
+  for (const auto& [element, n] : elements) {
+    text.append(separator).append(std::to_string(element)).append(":").append(std::to_string(n));
+    separator = ",";
+  }
+  text += '|';
+  separator = {};
+  for (const std::string& code : faults) {
+    text.append(separator).append(code);
+    separator = ",";
+  }
+  return text;
+}
+
+std::optional<MoleculeSummary> MoleculeSummary::from_text(std::string_view text) {
+  MoleculeSummary summary;
+  if (text.size() < 5 || (text[0] != '0' && text[0] != '1') || text[1] != ' ' ||
+      (text[2] != '0' && text[2] != '1') || text[3] != '|')
+    return std::nullopt;
+  summary.dataset_missing = text[0] == '1';
+  summary.thumbnail = text[2] == '1';
+  text.remove_prefix(4);
+  std::string_view elements = next_field(text, '|');
+  if (elements.ends_with(',') || text.ends_with(',')) return std::nullopt;
+  while (!elements.empty()) {
+    std::string_view entry = next_field(elements, ',');
+    const std::optional<long long> element = read_number(entry);
+    if (!element || entry.empty() || entry[0] != ':' || !is_styled_element(static_cast<int>(*element)))
+      return std::nullopt;
+    entry.remove_prefix(1);
+    const std::optional<long long> n = read_number(entry);
+    if (!n || *n == 0 || !entry.empty()) return std::nullopt;
+    summary.elements[static_cast<int>(*element)] = *n;
+  }
+  if (text.find('|') != std::string_view::npos) return std::nullopt;
+  while (!text.empty()) {
+    std::string_view code = next_field(text, ',');
+    if (!find_fault(code)) return std::nullopt;
+    summary.faults.emplace_back(code);
+  }
+  return summary;
+}
+
+std::string_view fault_code(GeometryFault fault) {
+  return geometry_fault_codes[static_cast<std::size_t>(fault)];
+}
+
+std::string_view fault_code(ReadOutcome outcome) {
+  switch (outcome) {
+    case ReadOutcome::geometry:
+      break;
+    case ReadOutcome::not_a_geometry:
+      return "not_a_geometry";
+    case ReadOutcome::record_file:
+      return "record_file";
+  }
+  return {};
+}
+
+std::string_view fault_words(std::string_view code) {
+  const std::optional<FaultName> fault = find_fault(code);
+  return fault ? fault->words : std::string_view{};
+}
+
+MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<const GeometryFault> faults,
+                          std::span<const int> atomic_numbers, bool thumbnail) {
+  MoleculeSummary summary;
+  summary.dataset_missing = !dataset_read;
+  summary.thumbnail = thumbnail;
+  if (!dataset_read) return summary;
+  if (outcome != ReadOutcome::geometry) summary.faults.emplace_back(fault_code(outcome));
+  for (GeometryFault fault : faults)
+    summary.faults.emplace_back(fault_code(fault));
+  summary.elements = geometry_element_counts(atomic_numbers);
+  return summary;
+}
+
+bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry) {
+  if (geometry.empty()) return false;
+  const std::vector<ElementCounts> readings = formula_readings(list_formula);
+  return std::find(readings.begin(), readings.end(), geometry) == readings.end();
+}
+
+std::string catalogue_page_name(std::string_view list_name) {
+  return std::string(list_name) + "_catalogue.html";
+}
+
+std::string catalogue_data_name(std::string_view list_name) {
+  return std::string(list_name) + ".json";
+}
+
+std::string viewer_page_name(const Molecule& molecule) {
+  return stem_name(molecule.page_stem, "_jmol.html");
+}
+
+std::string coordinate_file_name(const Molecule& molecule) {
+  return stem_name(coordinate_stem(molecule.page_stem), ".xyz");
+}
+
+std::string thumbnail_name(const Molecule& molecule) {
+  return stem_name(coordinate_stem(molecule.page_stem), ".svg");
+}
+
+}  // namespace molsite

@@ -1,0 +1,61 @@
+// What the catalogue knows of each molecule besides the list: its atoms by element, the faults
+// of its geometry, whether its data set was read and whether it has a thumbnail. A molecule's
+// summary is made when its files are built and kept, as a short text, in the build record, so a
+// rebuild that takes the molecule from the record still has it without converting the geometry.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/reader.hpp"
+#include "geometry/fault_record.hpp"
+#include "geometry/formula.hpp"
+#include "site/molecule_table.hpp"
+
+namespace molsite {
+
+/// One molecule as the catalogue shows it.
+struct MoleculeSummary {
+  bool dataset_missing = false;     ///< the data set was missing or could not be read
+  bool thumbnail = false;           ///< a thumbnail was drawn
+  ElementCounts elements;           ///< atoms of the geometry by element (1..97)
+  std::vector<std::string> faults;  ///< fault codes (see fault_code), in the order found
+
+  /// Atoms of real elements in the geometry.
+  long long atom_count() const;
+  /// The summary as the build record keeps it: one line of plain characters.
+  std::string text() const;
+  /// The summary of `text` (as text() gives it); nullopt when it is not one.
+  static std::optional<MoleculeSummary> from_text(std::string_view text);
+  bool operator==(const MoleculeSummary&) const = default;
+};
+
+/// The code of a geometry fault or of a block that holds no geometry: a short fixed word for
+/// scripts ("too_many_atoms", "not_a_geometry").
+std::string_view fault_code(GeometryFault fault);
+std::string_view fault_code(ReadOutcome outcome);
+/// The fault of a code in plain words; empty for an unknown code.
+std::string_view fault_words(std::string_view code);
+
+/// The summary of a molecule whose data set was read (`dataset_read`) or not: its faults, the
+/// block's outcome when it held no geometry, and the elements of atoms 1..atoms of
+/// `atomic_numbers` (dummy atoms and pseudo-elements are not counted).
+MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<const GeometryFault> faults,
+                          std::span<const int> atomic_numbers, bool thumbnail);
+
+/// True when the geometry has atoms and the list's formula, in none of its readings, gives its
+/// element counts (a formula of free text never does): the catalogue then shows the geometry's
+/// formula beside the list's.
+bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry);
+
+/// Names of the site's files, relative to the folder of the index page.
+std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
+std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
+std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
+std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/STEM.xyz"
+std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/STEM.svg"
+
+}  // namespace molsite

@@ -1,0 +1,63 @@
+// Tests of the molecule summaries: what a geometry gives, the text the build record keeps and
+// its reading back, and when the geometry's formula is shown beside the list's.
+#include "site/catalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace molsite {
+namespace {
+
+TEST(MoleculeSummary, GeometryGivesElementsAndFaultsAndTheTextReadsBackTheSame) {
+  const std::vector<int> atoms{8, 1, 99, 1, 107, 6};  // a dummy atom and a translation vector
+  const GeometryFault faults[] = {GeometryFault::too_many_atoms, GeometryFault::coincident_atoms};
+  const MoleculeSummary faulty = summarize(true, ReadOutcome::geometry, faults, atoms, true);
+  EXPECT_EQ(faulty.elements, (ElementCounts{{1, 2}, {6, 1}, {8, 1}}));
+  EXPECT_EQ(faulty.atom_count(), 4);
+  EXPECT_EQ(faulty.faults, (std::vector<std::string>{"too_many_atoms", "coincident_atoms"}));
+
+  const MoleculeSummary missing = summarize(false, ReadOutcome::geometry, {}, atoms, false);
+  EXPECT_TRUE(missing.dataset_missing);
+  EXPECT_TRUE(missing.elements.empty());
+  const MoleculeSummary no_geometry = summarize(true, ReadOutcome::record_file, {}, {}, false);
+  EXPECT_EQ(no_geometry.faults, std::vector<std::string>{"record_file"});
+  EXPECT_EQ(fault_words("record_file"), "no geometry: the data set reads as a protein data bank record file");
+  EXPECT_EQ(fault_words("too_many_atoms"), "more atoms than a geometry may have; the first ones are kept");
+
+  for (const MoleculeSummary& summary : {faulty, missing, no_geometry, MoleculeSummary{}}) {
+    SCOPED_TRACE(summary.text());
+    EXPECT_EQ(summary.text().find('\n'), std::string::npos);
+    EXPECT_EQ(MoleculeSummary::from_text(summary.text()), summary);
+  }
+  EXPECT_EQ(faulty.text(), "0 1|1:2,6:1,8:1|too_many_atoms,coincident_atoms");
+}
+
+TEST(MoleculeSummary, DamagedTextsAreRefused) {
+  for (const char* text : {"", "0 1", "2 0||", "0 1|1:2,|", "0 1|1:0|", "0 1|98:1|", "0 1|1:2|no_such_fault",
+                           "0 1|1:2|x|y", "0 1|a:2|", "0 1|1:-2|"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(MoleculeSummary::from_text(text));
+  }
+}
+
+TEST(MoleculeSummary, GeometryFormulaIsShownWhereNoReadingOfTheListsFormulaGivesIt) {
+  const ElementCounts water{{1, 2}, {8, 1}};
+  const ElementCounts dimer{{1, 4}, {8, 2}};
+  const struct {
+    const char* formula;
+    const ElementCounts& geometry;
+    bool differs;
+  } cases[] = {
+      {"H2O", water, false},  {"OH2", water, false}, {"(H2O)2", dimer, false},        {"H2O", dimer, true},
+      {"Water", water, true}, {"H3O+", water, true}, {"H2O", ElementCounts{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    EXPECT_EQ(geometry_formula_differs(c.formula, c.geometry), c.differs);
+  }
+}
+
+}  // namespace
+}  // namespace molsite

@@ -198,7 +198,11 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       EXPECT_EQ(rebuilt.exit_status, 0);
       EXPECT_EQ(without_unchanged_count(rebuilt.err), built.err);
       std::map<std::string, std::string> got = site_files(site);
-      if (!fs::exists(fresh.html() / "list.html")) got.erase("list.html");  // the old list's index stays
+      if (!fs::exists(fresh.html() / "list.html")) {  // the old list's index and catalogue stay
+        got.erase("list.html");
+        got.erase("list_catalogue.html");
+        got.erase("list.json");
+      }
       std::map<std::string, std::string> want = site_files(fresh);
       EXPECT_EQ(got.size(), want.size());
       for (const auto& [name, content] : want)

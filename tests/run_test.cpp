@@ -91,8 +91,9 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
                    "</TABLE></LEFT>",
                    "  <HTML><BODY>",
                });
-  EXPECT_EQ(file_names(site.pages()), (std::vector<std::string>{"(Cu(NH3)4)2plus_jmol.html", "Water.xyz",
-                                                                "Water_jmol.html", "_Cu_NH3_4_2plus.xyz"}));
+  EXPECT_EQ(file_names(site.pages()),
+            (std::vector<std::string>{"(Cu(NH3)4)2plus_jmol.html", "Water.svg", "Water.xyz",
+                                      "Water_jmol.html", "_Cu_NH3_4_2plus.xyz"}));
 }
 
 TEST(Run, TransitionListKeepsTransitionStates) {
@@ -331,8 +332,8 @@ TEST(Run, NamesAreSafeAsFileNamesLinksAndScriptText) {
             "molsite: data set 'sets/A?ce.kvi' not found; listed as empty\n"
             "molsite: 2 molecules, 2 pages written, 0 with geometry faults, 1 data set missing\n");
   EXPECT_EQ(file_names(site.pages()),
-            (std::vector<std::string>{".._up__q_____x_.xyz", ".._up__q_____x__jmol.html", "A_ce.xyz",
-                                      "A_ce_jmol.html"}));
+            (std::vector<std::string>{".._up__q_____x_.svg", ".._up__q_____x_.xyz",
+                                      ".._up__q_____x__jmol.html", "A_ce.xyz", "A_ce_jmol.html"}));
   std::vector<std::string> index = read_lines(site.html() / "list.html");
   EXPECT_EQ(index[5], R"(<a href="./data_molecules/.._up__q_____x__jmol.html"> (JSmol)</a> &nbsp; &nbsp;)");
   EXPECT_EQ(index[7], R"(<a name=".._up__q_____x_"></a><BR>)");

@@ -90,7 +90,20 @@ TEST(WholeSite, EveryPageAndCoordinateFileIsAsExpected) {
   expect_same_lines(expected / "fixtures.html", site.html() / "fixtures.html", 3);
 
   std::vector<std::string> expected_files = file_names(expected / "data_molecules");
-  EXPECT_EQ(file_names(site.pages()), expected_files);
+  std::vector<std::string> files = file_names(site.pages());
+  std::vector<std::string> thumbnails;
+  std::erase_if(files, [&thumbnails](const std::string& name) {
+    if (!name.ends_with(".svg")) return false;
+    thumbnails.push_back(name);
+    return true;
+  });
+  EXPECT_EQ(files, expected_files);
+  // A thumbnail for every molecule with atoms to draw: none where the fault left no geometry,
+  // the geometry block held none, or the data set is missing.
+  EXPECT_EQ(thumbnails, (std::vector<std::string>{
+                            "_NH4_plus.svg", "ammonia.svg", "crystal.svg", "fault_flag_letters.svg",
+                            "fault_long_label.svg", "fault_parenthesis.svg", "fault_tv_order.svg",
+                            "hydrogen_peroxide.svg", "methanol.svg", "water.svg", "water_sym.svg"}));
   for (const std::string& name : expected_files)
     expect_same_lines(expected / "data_molecules" / name, site.pages() / name);
 }

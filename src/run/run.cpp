@@ -34,9 +34,13 @@
 #include "run/molecule_builders.hpp"
 #include "run/rebuild.hpp"
 #include "run/site_writer.hpp"
+#include "site/catalogue.hpp"
+#include "site/catalogue_json.hpp"
+#include "site/catalogue_page.hpp"
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
+#include "site/thumbnail.hpp"
 #include "site/viewer_page.hpp"
 
 namespace molsite {
@@ -259,22 +263,44 @@ void report_geometry(const SitePages& pages, Tally& tally, std::ostream& message
   messages << '\n';
 }
 
-// Builds the viewer page and the coordinate file of molecule i into the step, with the messages
-// that go with them. Throws RunEnded when a fault in the geometry ends the run: the page then
-// holds what was written up to the fault's report, and the coordinate file is empty.
-void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& step, Tally& tally) {
-  const SiteList& site = pages.site;
-  const Molecule& molecule = site.table.slot(i);
-  step.molecule = i;
-  // The molecule's files in the order they are put in place: the files the page loads first,
-  // the page last.
-  step.files.resize(pages.files_per_molecule);
+// Lays out molecule i's files in the order they are put in place: the files the page loads
+// first (the coordinate file, then its thumbnail when there is one), the page last.
+void lay_out_files(const SitePages& pages, const Molecule& molecule, Step& step, bool thumbnail) {
+  step.files.resize(pages.files_per_molecule + (thumbnail ? 1 : 0));
   OutputFile& coordinates = step.files.front();
   OutputFile& page = step.files.back();
   coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
   page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
+  if (thumbnail) step.files[step.files.size() - 2].path.assign(site_folder).append(thumbnail_name(molecule));
   for (OutputFile& file : step.files)
     file.in_place = false;
+}
+
+// Draws the thumbnail of the geometry just listed into the step's thumbnail file, or drops
+// that file from the step when there is nothing to draw. Tells whether it was drawn.
+bool draw_thumbnail(const SitePages& pages, const Molecule& molecule, const Workspace& ws,
+                    const ListedGeometry& listed, Step& step) {
+  if (step.files.size() <= pages.files_per_molecule) return false;
+  OutputFile& thumbnail = step.files[step.files.size() - 2];
+  const std::vector<DrawnAtom> atoms =
+      atoms_to_draw(ws.geometry, listed.atoms_read, ws.faults.contains(GeometryFault::coincident_atoms));
+  if (listed.outcome != ReadOutcome::geometry || atoms.empty()) {
+    step.files.erase(step.files.end() - 2);
+    return false;
+  }
+  StringOutput picture(thumbnail.content);
+  write_thumbnail(picture, atoms, trimmed(molecule.species));
+  return true;
+}
+
+// Builds the viewer page, the coordinate file and the thumbnail of molecule i into the step,
+// with the messages that go with them and the molecule's summary. Throws RunEnded when a fault
+// in the geometry ends the run: the page then holds what was written up to the fault's report,
+// the coordinate file is empty, and there is no thumbnail.
+void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& step, Tally& tally) {
+  const SiteList& site = pages.site;
+  const Molecule& molecule = site.table.slot(i);
+  step.molecule = i;
 
   // Notes and data set are read only when they are regular files; anything else is reported
   // and the page goes on as for a missing file.
@@ -283,21 +309,28 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   const std::string dataset_path = dataset_path_of(site, i);
   Input dataset = read_regular_file(dataset_path, work.dataset_text, pages.datasets_ahead.take(i));
 
-  // Unchanged since the last build: nothing to convert or write.
+  // Unchanged since the last build: nothing to convert or write. The last build tells whether
+  // the molecule has a thumbnail; a new one has one unless its geometry turns out to give none.
   const std::uint64_t inputs =
       recorded_inputs(site, pages.site_inputs, pages.shares_files[static_cast<std::size_t>(i - 1)], i,
                       {notes, work.notes_text, dataset, work.dataset_text});
+  const MoleculeRecord* recorded = pages.last_build.find(i, inputs);
+  lay_out_files(
+      pages, molecule, step,
+      pages.options.catalogue && (recorded == nullptr || recorded->files.size() > pages.files_per_molecule));
   if (const MoleculeRecord* last =
           take_from_record(pages.last_build, pages.this_build, i, inputs, step, work.file_text)) {
     ++tally.molecules;
     tally.with_faults += last->with_faults ? 1 : 0;
     tally.datasets_not_read += last->dataset_missing ? 1 : 0;
+    step.summary = last->summary;
     return;
   }
 
   work.lend_file_texts(step);
+  OutputFile& coordinates = step.files.front();
   StringOutput messages(step.messages);
-  StringOutput page_text(page.content);
+  StringOutput page_text(step.files.back().content);
   StringOutput coordinate_text(coordinates.content);
   if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
     messages << "molsite: notes file '" << shown(notes_path) << "' left out: " << input_failure_reason(notes)
@@ -331,15 +364,21 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     // The geometry block held a geometry, whose fault ends the run; `listed` is not looked at,
     // as the listing it would describe did not end.
     coordinates.content.clear();
+    if (step.files.size() > pages.files_per_molecule) step.files.erase(step.files.end() - 2);
     report_geometry(pages, tally, messages, i, dataset_path, ws, ListedGeometry{});
     throw;
   }
   write_viewer_closing(page_text);
-  if (dataset.status == InputStatus::read)
-    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+  const bool dataset_read = dataset.status == InputStatus::read;
+  if (dataset_read) report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+  const bool drawn = draw_thumbnail(pages, molecule, ws, listed, step);
+  const std::span<const int> elements(ws.geometry.atomic_numbers.begin(),
+                                      static_cast<std::size_t>(listed.atoms_read));
+  step.summary = summarize(dataset_read, listed.outcome, ws.faults.faults(), elements, drawn).text();
   ++tally.molecules;
   if (inputs != 0)
-    pages.this_build.keep(i, record_of(inputs, step, {}, tally.with_faults > 0, tally.datasets_not_read > 0));
+    pages.this_build.keep(
+        i, record_of(inputs, step, step.summary, tally.with_faults > 0, tally.datasets_not_read > 0));
 }
 
 // Threads that build molecules: one per processor (the writer thread mostly waits for the file
@@ -386,6 +425,19 @@ StartedSite start_up(CommandLine& command, Console& console) {
   started.first_build = create_page_folder(console);
   started.lock = lock_site(console, command.options.wait);
   return started;
+}
+
+// The catalogue page and the JSON catalogue of the site, as one step.
+Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+  Step step;
+  step.files.resize(2);
+  step.files[0].path.assign(site_folder).append(catalogue_page_name(site.list_name));
+  step.files[1].path.assign(site_folder).append(catalogue_data_name(site.list_name));
+  StringOutput page(step.files[0].content);
+  write_catalogue_page(page, site, summaries);
+  StringOutput data(step.files[1].content);
+  write_catalogue_json(data, site, summaries, molsite_version);
+  return step;
 }
 
 void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
@@ -460,12 +512,25 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       throw RunEnded(interrupted_exit_status(signal));
     }
   };
+  std::vector<MoleculeSummary> summaries;
+  if (options.catalogue) summaries.resize(static_cast<std::size_t>(count));
   try {
     for (int i = 1; i <= count; ++i) {
       if (i % interrupt_check_interval == 1) stop_if_interrupted(i - 1);
       write_index_row(index, site.table.slot(i), i);
       BuiltMolecule built = builders.take(i);
       tally += built.tally;
+      if (options.catalogue) {
+        // A summary the record kept damaged shows the molecule without what it would say.
+        MoleculeSummary& summary = summaries[static_cast<std::size_t>(i - 1)];
+        summary = MoleculeSummary::from_text(built.step.summary).value_or(MoleculeSummary{});
+        // A molecule that lost its geometry since an earlier run loses that run's thumbnail too,
+        // which would otherwise show a molecule the site no longer has.
+        if (!summary.thumbnail && !built.failure) {
+          std::error_code ignored;
+          fs::remove(std::string(site_folder) + thumbnail_name(site.table.slot(i)), ignored);
+        }
+      }
       if (built.failure) {
         // A fault that ends the run: the page with its report goes in place, then the run ends.
         try {
@@ -481,6 +546,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     }
     write_index_closing(index);
     stop_if_interrupted(count);
+    // The catalogue goes in place just before the index page that links it.
+    if (options.catalogue) writer.submit(catalogue_step(site, summaries));
     writer.submit(std::move(index_step));
     writer.finish();
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's

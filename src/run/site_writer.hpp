@@ -34,6 +34,7 @@ struct Step {
   int molecule = 0;               ///< the molecule whose files these are; 0 for the index page
   std::string messages;           ///< printed before the files are put in place
   std::vector<OutputFile> files;  ///< put in place in this order
+  std::string summary;            ///< what the catalogue says of the molecule (see MoleculeSummary)
 };
 
 class SiteWriter {

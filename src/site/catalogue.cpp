@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 
+#include "geometry/elements.hpp"
 #include "site/element_style.hpp"
 
 namespace molsite {
@@ -165,6 +166,24 @@ bool geometry_formula_differs(std::string_view list_formula, const ElementCounts
   if (geometry.empty()) return false;
   const std::vector<ElementCounts> readings = formula_readings(list_formula);
   return std::find(readings.begin(), readings.end(), geometry) == readings.end();
+}
+
+std::vector<int> hill_order(const ElementCounts& counts) {
+  std::vector<int> order;
+  for (const auto& [element, n] : counts)
+    order.push_back(element);
+  const bool carbon = counts.contains(6);
+  auto rank = [carbon](int z) { return carbon ? (z == 6 ? 0 : z == 1 ? 1 : 2) : 2; };
+  std::sort(order.begin(), order.end(), [&rank](int a, int b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return element_symbol(a) < element_symbol(b);
+  });
+  return order;
+}
+
+std::string_view element_symbol(int z) {
+  const std::string_view symbol = printing_symbol(z);
+  return symbol[0] == ' ' ? symbol.substr(1) : symbol;
 }
 
 std::string catalogue_page_name(std::string_view list_name) {

@@ -11,9 +11,10 @@ namespace molsite {
 
 namespace {
 
-std::string_view symbol_of(int element) {
-  std::string_view symbol = printing_symbol(element);
-  return symbol[0] == ' ' ? symbol.substr(1) : symbol;
+// A reference line as the list gives it after "REF:", without the blanks between the two.
+std::string_view without_leading_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
 void write_molecule(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
@@ -28,7 +29,7 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
   for (const std::string& reference : molecule.reference_lines) {
     if (reference.empty()) continue;
     out << separator;
-    write_json_string(out, reference);
+    write_json_string(out, without_leading_blanks(reference));
     separator = ", ";
   }
   out << "], \"page\": ";
@@ -42,8 +43,8 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
     out << "null";
   out << ", \"atoms\": " << summary.atom_count() << ", \"elements\": {";
   separator = {};
-  for (const auto& [element, n] : summary.elements) {
-    out << separator << '"' << symbol_of(element) << "\": " << n;
+  for (int element : hill_order(summary.elements)) {
+    out << separator << '"' << element_symbol(element) << "\": " << summary.elements.at(element);
     separator = ", ";
   }
   out << "}, \"hill_formula\": ";

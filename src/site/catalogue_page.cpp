@@ -3,6 +3,7 @@
 // files are escaped, and links are written with %XX escapes.
 #include "site/catalogue_page.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -140,9 +141,8 @@ void write_row(std::ostream& out, const Molecule& molecule, int i, const Molecul
   if (summary.atom_count() > 0) out << summary.atom_count();
   out << "</td><td>";
   std::string_view separator;
-  for (const auto& [element, n] : summary.elements) {
-    std::string_view symbol = printing_symbol(element);
-    out << separator << (symbol[0] == ' ' ? symbol.substr(1) : symbol);
+  for (int element : hill_order(summary.elements)) {
+    out << separator << element_symbol(element);
     separator = " ";
   }
   out << "</td><td>";
@@ -150,7 +150,7 @@ void write_row(std::ostream& out, const Molecule& molecule, int i, const Molecul
   for (const std::string& reference : molecule.reference_lines) {
     if (reference.empty()) continue;
     out << separator;
-    write_author_text(out, reference);
+    write_author_text(out, reference.substr(std::min(reference.size(), reference.find_first_not_of(' '))));
     separator = "<br>";
   }
   out << "</td><td class=\"s\">";

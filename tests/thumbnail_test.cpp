@@ -131,6 +131,19 @@ TEST(Thumbnail, SingleAtomsAndStraightMoleculesFitThePicture) {
             50);
 }
 
+TEST(Thumbnail, BondsOfALargeMoleculeAreFoundCellByCell) {
+  // A cubic lattice of 7 x 7 x 7 carbon atoms 1.5 Å apart: neighbours along an edge are bonded
+  // (1.5 Å), across a face they are not (2.12 Å). 3 x 7 x 7 x 6 bonds.
+  std::vector<DrawnAtom> atoms;
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 7; ++y)
+      for (int z = 0; z < 7; ++z)
+        atoms.push_back({6, {1.5 * x - 4.4, 1.5 * y + 0.3, 1.5 * z - 2.0}});
+  const Picture p = draw(atoms);
+  EXPECT_EQ(p.circles.size(), 343u);
+  EXPECT_EQ(p.lines, 882);
+}
+
 TEST(Thumbnail, TitleIsEscapedAndTheSameAtomsGiveTheSameText) {
   const Picture p = draw(benzene(), "Ring <b>&</b> \"C6\"\x01");
   EXPECT_NE(p.text.find("<title>Ring &lt;b&gt;&amp;&lt;/b&gt; &quot;C6&quot;\xEF\xBF\xBD</title>"),

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "geometry/elements.hpp"
@@ -21,12 +22,13 @@ namespace {
 using Matrix3 = std::array<Vec3, 3>;
 
 constexpr double half_size = thumbnail_size / 2.0;
-constexpr double margin = 4.0;           // pixels left free at the picture's edge
-constexpr double max_scale = 40.0;       // pixels per Å, so that a small molecule is not blown up
-constexpr double radius_factor = 0.6;    // circle radius as a share of the covalent radius
-constexpr double bond_tolerance = 0.45;  // Å beyond the sum of covalent radii that still bonds
-constexpr double nearest_shade = 1.0;    // colour share of the nearest atoms
-constexpr double farthest_shade = 0.6;   // colour share of the farthest atoms
+constexpr double margin = 4.0;               // pixels left free at the picture's edge
+constexpr double max_scale = 40.0;           // pixels per Å, so that a small molecule is not blown up
+constexpr double radius_factor = 0.6;        // circle radius as a share of the covalent radius
+constexpr double bond_tolerance = 0.45;      // Å beyond the sum of covalent radii that still bonds
+constexpr double nearest_shade = 1.0;        // colour share of the nearest atoms
+constexpr double farthest_shade = 0.6;       // colour share of the farthest atoms
+constexpr std::size_t small_molecule = 128;  // atoms up to which every pair is tried for bonds
 
 double dot(const Vec3& a, const Vec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -90,6 +92,22 @@ Matrix3 principal_axes(Matrix3 a) {
 // only neighbouring cells are searched: a molecule of a thousand atoms costs no million pairs.
 std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const DrawnAtom> atoms) {
   std::vector<std::pair<std::size_t, std::size_t>> bonds;
+  auto try_pair = [&atoms, &bonds](std::size_t i, std::size_t j) {
+    const Vec3& a = atoms[i].position;
+    const Vec3& b = atoms[j].position;
+    const Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    const double reach =
+        covalent_radius(atoms[i].element) + covalent_radius(atoms[j].element) + bond_tolerance;
+    const double distance_squared = dot(d, d);
+    if (distance_squared > 0.01 && distance_squared <= reach * reach) bonds.emplace_back(i, j);
+  };
+  // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
+  if (atoms.size() <= small_molecule) {
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      for (std::size_t j = i + 1; j < atoms.size(); ++j)
+        try_pair(i, j);
+    return bonds;
+  }
   double largest_radius = 0;
   for (const DrawnAtom& atom : atoms)
     largest_radius = std::max(largest_radius, covalent_radius(atom.element));
@@ -116,15 +134,7 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const Draw
           const Cell next{home[0] + dx, home[1] + dy, home[2] + dz};
           auto first = std::lower_bound(cells.begin(), cells.end(), std::pair<Cell, std::size_t>{next, 0});
           for (auto at = first; at != cells.end() && at->first == next; ++at) {
-            const std::size_t j = at->second;
-            if (j <= i) continue;
-            const Vec3& a = atoms[i].position;
-            const Vec3& b = atoms[j].position;
-            const Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-            const double reach =
-                covalent_radius(atoms[i].element) + covalent_radius(atoms[j].element) + bond_tolerance;
-            const double distance_squared = dot(d, d);
-            if (distance_squared > 0.01 && distance_squared <= reach * reach) bonds.emplace_back(i, j);
+            if (at->second > i) try_pair(i, at->second);
           }
         }
   }
@@ -133,23 +143,29 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const Draw
 }
 
 // A length in pixels with one decimal, never "-0.0": the same value always prints alike.
-void write_pixels(std::ostream& out, double value) {
+void append_pixels(std::string& text, double value) {
   value = std::isfinite(value) ? std::clamp(value, -1e9, 1e9) : 0.0;
   const auto tenths = static_cast<long long>(std::llround(value * 10.0));
   const long long whole = tenths / 10;
   const long long decimal = tenths % 10;
-  if (tenths < 0 && whole == 0) out << '-';
-  out << whole << '.' << (decimal < 0 ? -decimal : decimal);
+  if (tenths < 0 && whole == 0) text += '-';
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  text.append(digits, end);
+  text += '.';
+  text += static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
 }
 
-void write_colour(std::ostream& out, std::uint32_t colour, double shade) {
-  char text[8];
-  auto channel = [shade](std::uint32_t value) {
-    return static_cast<unsigned>(std::lround(static_cast<double>(value & 0xFF) * shade));
-  };
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(colour >> 16), channel(colour >> 8),
-                channel(colour));
-  out << text;
+// A colour as "#RRGGBB", each channel scaled by `shade` (0..1).
+void append_colour(std::string& text, std::uint32_t colour, double shade) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  text += '#';
+  for (int shift : {16, 8, 0}) {
+    const auto channel =
+        static_cast<unsigned>(std::lround(static_cast<double>((colour >> shift) & 0xFF) * shade)) & 0xFF;
+    text += hex[channel >> 4];
+    text += hex[channel & 0xF];
+  }
 }
 
 }  // namespace
@@ -245,34 +261,39 @@ void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::s
     return (a.first != a.second) > (b.first != b.second);
   });
 
+  // The circles and lines are put together in one text: a thousand atoms make a few thousand
+  // numbers, which a stream would format one call at a time.
+  std::string text;
+  text.reserve(items.size() * 64);
   auto x_of = [&](std::size_t i) { return half_size + placed[i][0] * scale; };
   auto y_of = [&](std::size_t i) { return half_size - placed[i][1] * scale; };
   for (const Item& item : items) {
     if (item.first != item.second) {
-      out << "<line x1=\"";
-      write_pixels(out, x_of(item.first));
-      out << "\" y1=\"";
-      write_pixels(out, y_of(item.first));
-      out << "\" x2=\"";
-      write_pixels(out, x_of(item.second));
-      out << "\" y2=\"";
-      write_pixels(out, y_of(item.second));
-      out << "\"/>\n";
+      text += "<line x1=\"";
+      append_pixels(text, x_of(item.first));
+      text += "\" y1=\"";
+      append_pixels(text, y_of(item.first));
+      text += "\" x2=\"";
+      append_pixels(text, x_of(item.second));
+      text += "\" y2=\"";
+      append_pixels(text, y_of(item.second));
+      text += "\"/>\n";
       continue;
     }
     const std::size_t i = item.first;
     const double closeness = depth_range > 1e-9 ? (placed[i][2] - farthest) / depth_range : 1.0;
-    out << "<circle cx=\"";
-    write_pixels(out, x_of(i));
-    out << "\" cy=\"";
-    write_pixels(out, y_of(i));
-    out << "\" r=\"";
-    write_pixels(out, std::max(0.5, radius_factor * covalent_radius(atoms[i].element) * scale));
-    out << "\" fill=\"";
-    write_colour(out, element_colour(atoms[i].element),
-                 farthest_shade + (nearest_shade - farthest_shade) * closeness);
-    out << "\"/>\n";
+    text += "<circle cx=\"";
+    append_pixels(text, x_of(i));
+    text += "\" cy=\"";
+    append_pixels(text, y_of(i));
+    text += "\" r=\"";
+    append_pixels(text, std::max(0.5, radius_factor * covalent_radius(atoms[i].element) * scale));
+    text += "\" fill=\"";
+    append_colour(text, element_colour(atoms[i].element),
+                  farthest_shade + (nearest_shade - farthest_shade) * closeness);
+    text += "\"/>\n";
   }
+  out << text;
   out << "</svg>\n";
 }
 

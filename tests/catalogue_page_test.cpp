@@ -23,7 +23,7 @@ Molecule molecule(std::string species, std::string formula, std::string dataset_
 
 std::vector<std::string> rows_of(const std::string& page) {
   std::vector<std::string> rows;
-  static const std::regex row("<tr data-set=[^\\n]*</tr>");
+  static const std::regex row("<div class=\"r\" data-set=[^\\n]*</div>");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
     rows.push_back(it->str());
   return rows;
@@ -51,22 +51,25 @@ TEST(CataloguePage, OneRowPerMoleculeInListOrderWithItsCells) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(
       rows[0],
-      "<tr data-set=\"Water\"><td class=\"n\">1</td><td class=\"p\"><img src=\"data_molecules/Water.svg\" "
-      "width=\"80\" height=\"80\" loading=\"lazy\" alt=\"\"></td><td><a "
-      "href=\"data_molecules/Water_jmol.html\">H<sub>2</sub>O</a></td><td>H2O</td><td></td><td "
-      "class=\"n\">3</td><td>H O</td><td>O-H 0.96 &Aring;<br>bent</td><td class=\"s\"></td><td><a "
-      "href=\"data_molecules/Water.xyz\">Water.xyz</a></td></tr>");
+      "<div class=\"r\" data-set=\"Water\"><div class=\"n\">1</div><div class=\"p\"><img "
+      "src=\"data_molecules/Water.svg\" "
+      "width=\"80\" height=\"80\" loading=\"lazy\" alt=\"\"></div><div><a "
+      "href=\"data_molecules/Water_jmol.html\">H<sub>2</sub>O</a></div><div>H2O</div><div></div><div "
+      "class=\"n\">3</div><div>H O</div><div>O-H 0.96 &Aring;<br>bent</div><div class=\"s\"></div><div><a "
+      "href=\"data_molecules/Water.xyz\">Water.xyz</a></div></div>");
   // The geometry's formula where the list's differs; a fault in words with its code.
-  EXPECT_NE(rows[1].find("<td>H2O</td><td>H4O2</td><td class=\"n\">6</td>"), std::string::npos);
+  EXPECT_NE(rows[1].find("<div>H2O</div><div>H4O2</div><div class=\"n\">6</div>"), std::string::npos);
   EXPECT_NE(rows[1].find("<span title=\"coincident_atoms\">two reference atoms at the same place"),
             std::string::npos);
   EXPECT_NE(rows[1].find("href=\"data_molecules/Water%20dimer,%202_jmol.html\""), std::string::npos);
   EXPECT_NE(rows[1].find("href=\"data_molecules/Water_dimer__2.xyz\""), std::string::npos);
   // No geometry: no picture, no atoms, no coordinate link; a name that would break the markup.
-  EXPECT_EQ(rows[2],
-            "<tr data-set=\"A&lt;b&gt;&quot;c&quot;\"><td class=\"n\">3</td><td class=\"p\"></td><td><a "
-            "href=\"data_molecules/A_b__c__jmol.html\">Lost</a></td><td>CH4</td><td></td><td "
-            "class=\"n\"></td><td></td><td></td><td class=\"s\">data set missing</td><td></td></tr>");
+  EXPECT_EQ(
+      rows[2],
+      "<div class=\"r\" data-set=\"A&lt;b&gt;&quot;c&quot;\"><div class=\"n\">3</div><div "
+      "class=\"p\"></div><div><a "
+      "href=\"data_molecules/A_b__c__jmol.html\">Lost</a></div><div>CH4</div><div></div><div "
+      "class=\"n\"></div><div></div><div></div><div class=\"s\">data set missing</div><div></div></div>");
 
   EXPECT_NE(page.find("<title>small &amp; co: catalogue</title>"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"small%20%26%20co.html\">"), std::string::npos);

@@ -16,21 +16,32 @@ namespace molsite {
 
 namespace {
 
+// Rows are blocks laid out as a grid rather than table rows, so that the browser lays out and
+// paints only the rows in view (content-visibility): a table of ten thousand rows would be laid
+// out whole at every filter and sort.
 constexpr std::string_view page_style = R"(<style>
 body { font-family: Arial, Helvetica, sans-serif; margin: 1em; }
-#filter { position: sticky; top: 0; background: #fff; padding: 0.4em 0; z-index: 1; }
+#filter { position: sticky; top: 0; background: #fff; padding: 0.4em 0; margin: 0; z-index: 2; }
 #q { width: 24em; max-width: 90%; font-size: 1em; padding: 0.2em; }
 #count { margin-left: 1em; color: #555; }
-table { border-collapse: collapse; }
-th, td { border-bottom: 1px solid #ddd; padding: 2px 6px; text-align: left; vertical-align: middle; }
-th { background: #eee; }
-th[data-sort] { cursor: pointer; user-select: none; }
-th[aria-sort=ascending]::after { content: " \25B2"; }
-th[aria-sort=descending]::after { content: " \25BC"; }
-td.n { text-align: right; }
-td.p { width: 80px; height: 80px; padding: 0; }
-td.s { color: #a00; }
-tr[hidden] { display: none; }
+.h, .r { display: grid; column-gap: 8px; align-items: center; border-bottom: 1px solid #ddd;
+  grid-template-columns: 3.5em 80px minmax(8em, 2fr) minmax(5em, 1fr) minmax(5em, 1fr) 4em
+    minmax(5.5em, 1fr) minmax(10em, 3fr) minmax(8em, 2fr) minmax(7em, 1.5fr); }
+@media (max-width: 1000px) {
+  .h, .r { grid-template-columns: 3em 80px minmax(6em, 2fr) minmax(5em, 1fr) 4em minmax(8em, 3fr) minmax(6em, 2fr); }
+  .h > :nth-child(5), .h > :nth-child(7), .h > :nth-child(10),
+  .r > :nth-child(5), .r > :nth-child(7), .r > :nth-child(10) { display: none; }
+}
+.h { position: sticky; top: 2.6em; background: #eee; font-weight: bold; padding: 4px 0; z-index: 1; }
+.r { content-visibility: auto; contain-intrinsic-size: auto 81px; min-height: 80px; }
+.r > div { overflow-wrap: anywhere; }
+.h [data-sort] { cursor: pointer; user-select: none; }
+.h [aria-sort=ascending]::after { content: " \25B2"; }
+.h [aria-sort=descending]::after { content: " \25BC"; }
+.n { text-align: right; }
+.p { height: 80px; }
+.s { color: #a00; }
+.r[hidden] { display: none; }
 </style>
 )";
 
@@ -39,8 +50,8 @@ tr[hidden] { display: none; }
 constexpr std::string_view page_script = R"(<script>
 (function () {
   var box = document.getElementById("q"), count = document.getElementById("count");
-  var body = document.getElementById("molecules").tBodies[0];
-  var rows = Array.prototype.slice.call(body.rows), total = rows.length, shown = "";
+  var body = document.getElementById("rows");
+  var rows = Array.prototype.slice.call(body.children), total = rows.length, shown = "";
   rows.forEach(function (row) {
     row.key = (row.textContent + " " + row.getAttribute("data-set")).toLowerCase();
   });
@@ -66,15 +77,15 @@ constexpr std::string_view page_script = R"(<script>
     location.replace("#q=" + encodeURIComponent(box.value));
   });
   window.addEventListener("hashchange", fromAddress);
-  var heads = document.querySelectorAll("th[data-sort]");
+  var heads = document.querySelectorAll("#molecules .h [data-sort]");
   Array.prototype.forEach.call(heads, function (head) {
     head.addEventListener("click", function () {
-      var column = head.cellIndex, numeric = head.getAttribute("data-sort") === "number";
+      var column = Array.prototype.indexOf.call(head.parentNode.children, head), numeric = head.getAttribute("data-sort") === "number";
       var up = head.getAttribute("aria-sort") !== "ascending";
       Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
       head.setAttribute("aria-sort", up ? "ascending" : "descending");
       var keyed = rows.map(function (row, k) {
-        var text = row.cells[column].textContent.trim();
+        var text = row.children[column].textContent.trim();
         var key = numeric ? (text === "" ? -1 : Number(text)) : text.toLowerCase();
         return { row: row, key: key, k: k };
       });
@@ -120,32 +131,32 @@ void write_molecule_file_address(std::ostream& out, std::string_view name) {
 }
 
 void write_row(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
-  out << "<tr data-set=\"";
+  out << "<div class=\"r\" data-set=\"";
   write_markup_text(out, molecule.dataset_name);
-  out << "\"><td class=\"n\">" << i << "</td><td class=\"p\">";
+  out << "\"><div class=\"n\">" << i << "</div><div class=\"p\">";
   if (summary.thumbnail) {
     out << "<img src=\"";
     write_molecule_file_address(out, thumbnail_name(molecule));
     out << "\" width=\"80\" height=\"80\" loading=\"lazy\" alt=\"\">";
   }
-  out << "</td><td>";
+  out << "</div><div>";
   out << "<a href=\"";
   write_molecule_file_address(out, viewer_page_name(molecule));
   out << "\">";
   write_author_text(out, molecule.species);
-  out << "</a></td><td>";
+  out << "</a></div><div>";
   write_author_text(out, molecule.formula);
-  out << "</td><td>";
+  out << "</div><div>";
   if (geometry_formula_differs(molecule.formula, summary.elements)) out << hill_formula(summary.elements);
-  out << "</td><td class=\"n\">";
+  out << "</div><div class=\"n\">";
   if (summary.atom_count() > 0) out << summary.atom_count();
-  out << "</td><td>";
+  out << "</div><div>";
   std::string_view separator;
   for (int element : hill_order(summary.elements)) {
     out << separator << element_symbol(element);
     separator = " ";
   }
-  out << "</td><td>";
+  out << "</div><div>";
   separator = {};
   for (const std::string& reference : molecule.reference_lines) {
     if (reference.empty()) continue;
@@ -153,7 +164,7 @@ void write_row(std::ostream& out, const Molecule& molecule, int i, const Molecul
     write_author_text(out, reference.substr(std::min(reference.size(), reference.find_first_not_of(' '))));
     separator = "<br>";
   }
-  out << "</td><td class=\"s\">";
+  out << "</div><div class=\"s\">";
   separator = {};
   if (summary.dataset_missing) {
     out << "data set missing";
@@ -163,7 +174,7 @@ void write_row(std::ostream& out, const Molecule& molecule, int i, const Molecul
     out << separator << "<span title=\"" << code << "\">" << fault_words(code) << "</span>";
     separator = "; ";
   }
-  out << "</td><td>";
+  out << "</div><div>";
   if (summary.atom_count() > 0) {
     const std::string coordinates = coordinate_file_name(molecule);
     out << "<a href=\"";
@@ -172,7 +183,7 @@ void write_row(std::ostream& out, const Molecule& molecule, int i, const Molecul
     write_markup_text(out, std::string_view(coordinates).substr(coordinates.find('/') + 1));
     out << "</a>";
   }
-  out << "</td></tr>\n";
+  out << "</div></div>\n";
 }
 
 }  // namespace
@@ -192,14 +203,15 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
          "autocomplete=\"off\" placeholder=\"species, formula, data set, reference or state\">"
          "<span id=\"count\">"
       << site.table.count() << " of " << site.table.count()
-      << "</span></p>\n<table id=\"molecules\">\n<thead><tr><th data-sort=\"number\">No.</th>"
-         "<th>Picture</th><th data-sort=\"text\">Species</th><th data-sort=\"text\">Formula</th>"
-         "<th data-sort=\"text\">Geometry formula</th><th data-sort=\"number\">Atoms</th>"
-         "<th data-sort=\"text\">Elements</th><th data-sort=\"text\">References</th>"
-         "<th data-sort=\"text\">State</th><th data-sort=\"text\">Coordinates</th></tr></thead>\n<tbody>\n";
+      << "</span></p>\n<div id=\"molecules\">\n<div class=\"h\"><div data-sort=\"number\">No.</div>"
+         "<div>Picture</div><div data-sort=\"text\">Species</div><div data-sort=\"text\">Formula</div>"
+         "<div data-sort=\"text\">Geometry formula</div><div data-sort=\"number\">Atoms</div>"
+         "<div data-sort=\"text\">Elements</div><div data-sort=\"text\">References</div>"
+         "<div data-sort=\"text\">State</div><div data-sort=\"text\">Coordinates</div></div>\n"
+         "<div id=\"rows\">\n";
   for (int i = 1; i <= site.table.count(); ++i)
     write_row(out, site.table.slot(i), i, summaries[static_cast<std::size_t>(i - 1)]);
-  out << "</tbody>\n</table>\n" << page_script << "</body>\n</html>\n";
+  out << "</div>\n</div>\n" << page_script << "</body>\n</html>\n";
 }
 
 }  // namespace molsite

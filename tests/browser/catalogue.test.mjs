@@ -128,8 +128,8 @@ after(async () => {
 // The species and the count of the rows shown.
 async function shown(page) {
   return page.evaluate(() => ({
-    species: [...document.querySelectorAll('#molecules tbody tr')]
-      .filter((row) => !row.hidden).map((row) => row.cells[2].textContent),
+    species: [...document.getElementById('rows').children]
+      .filter((row) => !row.hidden).map((row) => row.children[2].textContent),
     count: document.getElementById('count').textContent,
   }));
 }
@@ -174,7 +174,7 @@ for (const origin of ['http', 'file']) {
     // A click on "Atoms" sorts by atom count, a second click the other way round; ties keep
     // the list's order.
     await page.$eval('#q', (box) => { box.value = ''; box.dispatchEvent(new Event('input')); });
-    const atomsHead = (await page.$$('th'))[5];
+    const atomsHead = (await page.$$('#molecules .h > div'))[5];
     assert.equal(await atomsHead.evaluate((h) => h.textContent), 'Atoms');
     await atomsHead.click();
     assert.deepEqual((await shown(page)).species, ['Water', 'Hydrogen cyanide', 'Ammonia', 'Formaldehyde',

@@ -222,7 +222,8 @@ bench_list() {
   rm -rf "$copy"
 
   # Which files a rebuild rewrites: none when nothing changed; after one data set changed, that
-  # molecule's page and coordinate file and the index page.
+  # molecule's page, coordinate file and thumbnail, and the index page (and the catalogue files
+  # next to it, should what they say of the molecule have changed).
   facts+=("$name:")
   check snapshot "$site" "$tmp/snapshot.json"
   measured "$work" "$tmp/report" "$molsite" list data_sets
@@ -239,7 +240,7 @@ bench_list() {
   measured "$work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
   facts+=("$(check touched "$site" "$tmp/snapshot.json" list.html "data_molecules/${changed}_jmol.html" \
-    "data_molecules/$stem.xyz")")
+    "data_molecules/$stem.xyz" "data_molecules/$stem.svg" list_catalogue.html list.json)")
   # The rebuilt site is the site a first build of the changed list writes.
   mkdir -p "$dir/fresh/work"
   cp "$work"/*.txt "$dir/fresh/work/"

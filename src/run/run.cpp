@@ -521,12 +521,14 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       BuiltMolecule built = builders.take(i);
       tally += built.tally;
       if (options.catalogue) {
-        // A summary the record kept damaged shows the molecule without what it would say.
-        MoleculeSummary& summary = summaries[static_cast<std::size_t>(i - 1)];
-        summary = MoleculeSummary::from_text(built.step.summary).value_or(MoleculeSummary{});
+        // A summary that cannot be read shows the molecule without what it would say.
+        const std::optional<MoleculeSummary> summary = MoleculeSummary::from_text(built.step.summary);
+        summaries[static_cast<std::size_t>(i - 1)] = summary.value_or(MoleculeSummary{});
         // A molecule that lost its geometry since an earlier run loses that run's thumbnail too,
-        // which would otherwise show a molecule the site no longer has.
-        if (!summary.thumbnail && !built.failure) {
+        // which would otherwise show a molecule the site no longer has. Not where another
+        // molecule's files have the same name: the writer may be putting that one's in place.
+        if (summary && !summary->thumbnail && !built.failure &&
+            !started.shares_files[static_cast<std::size_t>(i - 1)]) {
           std::error_code ignored;
           fs::remove(std::string(site_folder) + thumbnail_name(site.table.slot(i)), ignored);
         }

@@ -91,53 +91,116 @@ Matrix3 principal_axes(Matrix3 a) {
 // tolerance allow. Atoms are sorted into cells as wide as the longest possible bond, so that
 // only neighbouring cells are searched: a molecule of a thousand atoms costs no million pairs.
 std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const DrawnAtom> atoms) {
+  const std::size_t n = atoms.size();
+  std::vector<double> reach(n);  // covalent radius and half the tolerance, Å
+  double farthest_reach = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    reach[i] = covalent_radius(atoms[i].element) + bond_tolerance / 2;
+    farthest_reach = std::max(farthest_reach, reach[i]);
+  }
   std::vector<std::pair<std::size_t, std::size_t>> bonds;
-  auto try_pair = [&atoms, &bonds](std::size_t i, std::size_t j) {
+  auto try_pair = [&atoms, &reach, &bonds](std::size_t i, std::size_t j) {
     const Vec3& a = atoms[i].position;
     const Vec3& b = atoms[j].position;
+    const double limit = reach[i] + reach[j];
     const Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    const double reach =
-        covalent_radius(atoms[i].element) + covalent_radius(atoms[j].element) + bond_tolerance;
+    if (std::fabs(d[0]) > limit) return;
     const double distance_squared = dot(d, d);
-    if (distance_squared > 0.01 && distance_squared <= reach * reach) bonds.emplace_back(i, j);
+    if (distance_squared > 0.01 && distance_squared <= limit * limit)
+      bonds.emplace_back(std::min(i, j), std::max(i, j));
+  };
+  auto every_pair = [&]() {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j)
+        try_pair(i, j);
   };
   // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
-  if (atoms.size() <= small_molecule) {
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-      for (std::size_t j = i + 1; j < atoms.size(); ++j)
-        try_pair(i, j);
+  if (n <= small_molecule) {
+    every_pair();
     return bonds;
   }
-  double largest_radius = 0;
+
+  // A grid of cells at least as wide as the longest possible bond, over the box of the atoms,
+  // with at most 8 cells per atom (wider cells where the atoms are spread thin); each pair of
+  // neighbouring cells is searched once, from the first of the two.
+  Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  Vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const DrawnAtom& atom : atoms)
-    largest_radius = std::max(largest_radius, covalent_radius(atom.element));
-  const double cell_width = 2 * largest_radius + bond_tolerance;
-  using Cell = std::array<std::int64_t, 3>;
-  auto cell_of = [cell_width](const Vec3& p) {
-    Cell cell{};
     for (std::size_t k = 0; k < 3; ++k) {
-      const double index = std::floor(p[k] / cell_width);
-      cell[k] = std::isfinite(index) ? static_cast<std::int64_t>(std::clamp(index, -1e15, 1e15)) : 0;
+      low[k] = std::min(low[k], atom.position[k]);
+      high[k] = std::max(high[k], atom.position[k]);
     }
-    return cell;
-  };
-  std::vector<std::pair<Cell, std::size_t>> cells;
-  cells.reserve(atoms.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i)
-    cells.emplace_back(cell_of(atoms[i].position), i);
-  std::sort(cells.begin(), cells.end());
-  for (std::size_t i = 0; i < atoms.size(); ++i) {
-    const Cell home = cell_of(atoms[i].position);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const Cell next{home[0] + dx, home[1] + dy, home[2] + dz};
-          auto first = std::lower_bound(cells.begin(), cells.end(), std::pair<Cell, std::size_t>{next, 0});
-          for (auto at = first; at != cells.end() && at->first == next; ++at) {
-            if (at->second > i) try_pair(i, at->second);
-          }
-        }
+  const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+  if (!(extent < 1e6)) {  // positions far apart or not finite: no grid
+    every_pair();
+    std::sort(bonds.begin(), bonds.end());
+    return bonds;
   }
+  double width = 2 * farthest_reach;
+  std::array<std::size_t, 3> size{};
+  for (;;) {
+    for (std::size_t k = 0; k < 3; ++k)
+      size[k] = static_cast<std::size_t>((high[k] - low[k]) / width) + 1;
+    if (size[0] * size[1] * size[2] <= 8 * n) break;
+    width *= 1.5;
+  }
+  auto cell_of = [&](const Vec3& p) {
+    std::array<std::size_t, 3> c{};
+    for (std::size_t k = 0; k < 3; ++k)
+      c[k] = std::min(size[k] - 1, static_cast<std::size_t>((p[k] - low[k]) / width));
+    return c;
+  };
+  auto index_of = [&size](std::size_t x, std::size_t y, std::size_t z) {
+    return (x * size[1] + y) * size[2] + z;
+  };
+  // The atoms sorted by cell: those of cell c are order[start[c]] .. order[start[c + 1] - 1].
+  std::vector<std::size_t> start(size[0] * size[1] * size[2] + 1, 0);
+  std::vector<std::size_t> cell(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = cell_of(atoms[i].position);
+    cell[i] = index_of(c[0], c[1], c[2]);
+    ++start[cell[i] + 1];
+  }
+  for (std::size_t c = 1; c < start.size(); ++c)
+    start[c] += start[c - 1];
+  std::vector<std::size_t> order(n);
+  std::vector<std::size_t> filled(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < n; ++i)
+    order[filled[cell[i]]++] = i;
+
+  // The 13 neighbours that come after a cell in the grid's order.
+  static constexpr std::array<std::array<int, 3>, 13> forward = {{{0, 0, 1},
+                                                                  {0, 1, -1},
+                                                                  {0, 1, 0},
+                                                                  {0, 1, 1},
+                                                                  {1, -1, -1},
+                                                                  {1, -1, 0},
+                                                                  {1, -1, 1},
+                                                                  {1, 0, -1},
+                                                                  {1, 0, 0},
+                                                                  {1, 0, 1},
+                                                                  {1, 1, -1},
+                                                                  {1, 1, 0},
+                                                                  {1, 1, 1}}};
+  for (std::size_t x = 0; x < size[0]; ++x)
+    for (std::size_t y = 0; y < size[1]; ++y)
+      for (std::size_t z = 0; z < size[2]; ++z) {
+        const std::size_t home = index_of(x, y, z);
+        for (std::size_t a = start[home]; a < start[home + 1]; ++a)
+          for (std::size_t b = a + 1; b < start[home + 1]; ++b)
+            try_pair(order[a], order[b]);
+        for (const auto& offset : forward) {
+          const std::array<std::size_t, 3> at{x + static_cast<std::size_t>(offset[0]),
+                                              y + static_cast<std::size_t>(offset[1]),
+                                              z + static_cast<std::size_t>(offset[2])};
+          // Wraps below 0 to a huge value, which is outside the grid as well.
+          if (at[0] >= size[0] || at[1] >= size[1] || at[2] >= size[2]) continue;
+          const std::size_t next = index_of(at[0], at[1], at[2]);
+          for (std::size_t a = start[home]; a < start[home + 1]; ++a)
+            for (std::size_t b = start[next]; b < start[next + 1]; ++b)
+              try_pair(order[a], order[b]);
+        }
+      }
   std::sort(bonds.begin(), bonds.end());
   return bonds;
 }

@@ -186,6 +186,7 @@ std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const Draw
     for (std::size_t y = 0; y < size[1]; ++y)
       for (std::size_t z = 0; z < size[2]; ++z) {
         const std::size_t home = index_of(x, y, z);
+        if (start[home] == start[home + 1]) continue;  // most cells of a spread-out molecule are empty
         for (std::size_t a = start[home]; a < start[home + 1]; ++a)
           for (std::size_t b = a + 1; b < start[home + 1]; ++b)
             try_pair(order[a], order[b]);

@@ -54,7 +54,7 @@ TEST(CatalogueJson, AParserReadsBackWhatTheListAndTheSummariesSay) {
   SiteList site;
   site.list_name = "list \"q\" \\ \x01";
   site.table.molecules = {
-      molecule("Water", "H2O", "Water", {"O-H 0.96 &Aring;", "", "second \"quoted\"", ""}),
+      molecule("Water", "H2O", "Water", {"  O-H 0.96 &Aring;", "", "second \"quoted\"", ""}),
       molecule(std::string("tab\there nul\0 \x1F del\x7F", 20), "C2\\H6", "back\\slash \"and\" quote",
                {"line\nbreak", "\xFFlatin\xE9", "\xE2\x80\xA8separator", "Jure\xC4\x8Dka"}),
       molecule("Missing", "CH4", "Missing one"),

@@ -59,7 +59,9 @@ class BuiltSite : public ::testing::Test {
       site_.write(std::string("sets/") + name + ".kvi", water(std::string("first ") + name));
     ASSERT_EQ(run_molsite(site_.work(), {"--quiet", "list", "sets"}).exit_status, 0);
     before_ = snapshot(site_.html());
-    ASSERT_EQ(before_.size(), 7u);
+    // The index page, the catalogue page and file, and each molecule's page, coordinate file
+    // and thumbnail.
+    ASSERT_EQ(before_.size(), 12u);
     // Time stamps of a second run must differ from the first's if the files are rewritten.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -136,13 +138,13 @@ TEST_F(BuiltSite, AFatalFaultKeepsTheFinishedPagesAndTheOldIndex) {
 TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
   RunResult same = run_molsite(site_.work(), {"list", "sets"});
   EXPECT_EQ(same.exit_status, 0);
-  // Every page and coordinate file is unchanged; the index page too unless its date line moved
-  // on by a second.
+  // Every page, coordinate file and thumbnail is unchanged, and so are the catalogue files; the
+  // index page too unless its date line moved on by a second.
   EXPECT_TRUE(same.err ==
-                  "molsite: 3 molecules, 3 pages written (6 files unchanged), 0 with geometry faults, 0 "
+                  "molsite: 3 molecules, 3 pages written (11 files unchanged), 0 with geometry faults, 0 "
                   "data sets missing\n" ||
               same.err ==
-                  "molsite: 3 molecules, 3 pages written (7 files unchanged), 0 with geometry faults, 0 "
+                  "molsite: 3 molecules, 3 pages written (12 files unchanged), 0 with geometry faults, 0 "
                   "data sets missing\n")
       << same.err;
   std::map<std::string, FileState> after = snapshot(site_.html());
@@ -152,8 +154,8 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
     EXPECT_EQ(after[name], state);
   }
 
-  // One data set changed: its page and coordinate file are replaced, nothing else (the index page
-  // is, when its date line has moved on).
+  // One data set changed: its page, coordinate file and thumbnail are replaced, nothing else (the
+  // index page is, when its date line has moved on; the catalogue says nothing new of a moved atom).
   site_.write("sets/Two.kvi", "PM7\nsecond Two\n\nO 0.0 0.0 0.0\nH 0.97 0.0 0.0\nH -0.24 0.93 0.0\n\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::map<std::string, FileState> previous = snapshot(site_.html());
@@ -163,7 +165,8 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
   std::vector<std::string> changed;
   for (const auto& [name, state] : after)
     if (!(previous[name] == state) && name != "list.html") changed.push_back(name);
-  EXPECT_EQ(changed, (std::vector<std::string>{"data_molecules/Two.xyz", "data_molecules/Two_jmol.html"}));
+  EXPECT_EQ(changed, (std::vector<std::string>{"data_molecules/Two.svg", "data_molecules/Two.xyz",
+                                               "data_molecules/Two_jmol.html"}));
 }
 
 TEST_F(BuiltSite, ASymbolicLinkInTheSiteIsReplacedNotWrittenThrough) {

@@ -2,7 +2,8 @@
 // puppeteer-core), served over http and opened from file://: the filter leaves the rows it should
 // and says how many, the address keeps it, a click on a column head sorts, and every thumbnail
 // shows pixels. Run with `node --test tests/browser/`; MOLSITE names the built program (default
-// build/molsite), CHROMIUM the browser (default /usr/bin/chromium).
+// build/molsite; MOLSITE_EXE as ctest gives it), CHROMIUM the browser (default /usr/bin/chromium;
+// MOLSITE_CHROMIUM as ctest gives it).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
@@ -15,8 +16,8 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const molsite = process.env.MOLSITE || path.join(source, 'build', 'molsite');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const molsite = process.env.MOLSITE_EXE || process.env.MOLSITE || path.join(source, 'build', 'molsite');
+const chromium = process.env.MOLSITE_CHROMIUM || process.env.CHROMIUM || '/usr/bin/chromium';
 
 let folder, browser, server, origins;
 

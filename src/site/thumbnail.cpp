@@ -88,8 +88,9 @@ Matrix3 principal_axes(Matrix3 a) {
 }
 
 // Pairs of atoms (first below second, in order) closer than their covalent radii and the
-// tolerance allow. Atoms are sorted into cells as wide as the longest possible bond, so that
-// only neighbouring cells are searched: a molecule of a thousand atoms costs no million pairs.
+// tolerance allow. Every pair of a small molecule is tried; a larger one's atoms are counted into
+// a grid of cells at least as wide as the longest possible bond, so that only neighbouring cells
+// are searched: a molecule of a thousand atoms costs no half a million pairs.
 std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const DrawnAtom> atoms) {
   const std::size_t n = atoms.size();
   std::vector<double> reach(n);  // covalent radius and half the tolerance, Å

@@ -103,11 +103,18 @@ TEST(SiteWriter, StopsWithoutDoingWhatIsLeftWhenTheRunEndsByAnError) {
       writer.submit(std::move(s));
     }
   }  // gone without finish(): no crash, no hang, and every file is either absent or complete
+  // The steps are done in order and those left at the stop are dropped: the files written are
+  // the first ones, and none after the first one missing.
+  int first_missing = -1;
   for (int k = 0; k < 64; ++k) {
+    SCOPED_TRACE(k);
     fs::path file = site.work() / std::to_string(k);
-    if (fs::exists(file)) {
-      EXPECT_EQ(fs::file_size(file), 100000u);
+    if (!fs::exists(file)) {
+      if (first_missing < 0) first_missing = k;
+      continue;
     }
+    EXPECT_EQ(fs::file_size(file), 100000u);
+    EXPECT_LT(first_missing, 0) << "written after step " << first_missing << " was dropped";
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(site.work()))
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();

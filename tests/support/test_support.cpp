@@ -135,6 +135,11 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
+std::string water(std::string_view title, std::string_view oh) {
+  return "PM7\n" + std::string(title) + "\n\nO 0.0 0.0 0.0\nH " + std::string(oh) +
+         " 0.0 0.0\nH -0.24 0.93 0.0\n\n";
+}
+
 std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;

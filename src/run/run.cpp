@@ -400,8 +400,7 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const StartedSite& started, const RunOptions& options, Console& console,
-                MoleculeBuilders& builders) {
+void build_site(const StartedSite& started, const RunOptions& options, Console& console) {
   const SiteList& site = started.list;
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
@@ -423,7 +422,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                         .datasets_ahead = datasets_ahead};
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
-  // writer thread starts after the watch, and the builders' threads started with interrupts held
+  // writer thread starts after the watch, and the builders' threads start with interrupts held
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   // The stamps of a molecule's files go into this build's record once the files are in place.
@@ -432,15 +431,12 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       for (std::size_t k = 0; k < step.files.size(); ++k)
         this_build.stamp(step.molecule, k, step.files[k].stamp);
   });
-  builders.start(count, molecules_ahead, writer,
-                 [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
-                   write_molecule(pages, work, i, step, tally);
-                 });
-  // The builders use the writer and the pages: they stop before either goes, however the build ends.
-  struct StopBuilders {
-    MoleculeBuilders& builders;
-    ~StopBuilders() { builders.stop(); }
-  } stop_builders{builders};
+  // Made after the writer and the pages they use, the builders stop before either goes,
+  // however the build ends.
+  MoleculeBuilders builders(builder_threads(), count, molecules_ahead, writer,
+                            [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
+                              write_molecule(pages, work, i, step, tally);
+                            });
   Tally tally;
 
   const std::string index_path = std::string(site_folder) + site.list_name + ".html";
@@ -517,10 +513,8 @@ int run(const std::vector<std::string>& args, Console& console) {
       break;
   }
   if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
-  // The builders' threads start now and make their stores while the list is read and checked.
-  MoleculeBuilders builders(builder_threads());
   const StartedSite site = start_up(command, console);
-  build_site(site, command.options, console, builders);
+  build_site(site, command.options, console);
   return 0;
 }
 

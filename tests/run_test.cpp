@@ -96,7 +96,7 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
 TEST(Run, TransitionListKeepsTransitionStates) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   RunResult r = run_molsite(site.work(), {"--quiet", "Gas_Transition_States", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(fs::exists(site.pages() / "Ethane TS_jmol.html"));
@@ -250,7 +250,7 @@ TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
 TEST(Run, FolderThatCannotBeCreated) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   std::ofstream(site.html()) << "a file where the site folder should be\n";
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.out,

@@ -42,8 +42,15 @@ if(NOT MOLSITE_VIEWER_KIT)
   set(MOLSITE_VIEWER_KIT_BUILT OFF)
 elseif(viewer_kit_missing)
   list(JOIN viewer_kit_missing ", " viewer_kit_missing)
-  message(WARNING "The viewer kit is left out of molsite (missing: ${viewer_kit_missing}; ./setup.sh "
-                  "installs it with npm): the sites it builds get no viewer. molsite itself builds as usual.")
+  message(WARNING "The viewer kit is left out of molsite (missing: ${viewer_kit_missing}; ./setup.sh installs "
+                  "3Dmol.js into node_modules/ with npm): the sites it builds get no viewer. molsite itself "
+                  "builds as usual.")
+  # Configured again when the missing files may have come (npm creates node_modules/ here).
+  foreach(viewer_kit_folder "" viewer node_modules node_modules/3dmol node_modules/3dmol/build)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${viewer_kit_folder}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${viewer_kit_folder}")
+    endif()
+  endforeach()
   set(MOLSITE_VIEWER_KIT_BUILT OFF)
 else()
   set(viewer_kit_file "${CMAKE_CURRENT_BINARY_DIR}/generated/viewer_kit_files.S")

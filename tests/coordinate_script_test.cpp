@@ -19,6 +19,9 @@ TEST(CoordinateScript, TextsAreWrittenAsJsonStringLiterals) {
       {"quotes and backslashes", R"(a "b" \c\)", R"("a \"b\" \\c\\")"},
       {"line ends and tabs", "1\n\tH\r\n", R"("1\n\tH\r\n")"},
       {"other control characters", std::string("\x01\x1f\0z", 4), R"("\u0001\u001f\u0000z")"},
+      // Read eight bytes at a time: escapes at every place in and after a block of eight.
+      {"escapes between blocks of eight", "0123456\n89ab\"def\x7f\xff\\0123456789\x1f",
+       "\"0123456\\n89ab\\\"def\x7f\xff\\\\0123456789\\u001f\""},
       {"every other byte as it is",
        "\x7f"
        "é</script>'/",

@@ -34,7 +34,9 @@
 #include "run/molecule_builders.hpp"
 #include "run/rebuild.hpp"
 #include "run/site_writer.hpp"
+#include "run/viewer_kit_placement.hpp"
 #include "site/control_file.hpp"
+#include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/viewer_page.hpp"
@@ -158,6 +160,26 @@ struct StartedSite {
   FolderLock lock;                 // held on the site folder until the run ends
 };
 
+// Where each of a molecule's files is in its step, which puts them in place in this order: the
+// coordinate file first, then the files made from it, the viewer page last.
+struct MoleculeFiles {
+  static constexpr std::size_t absent = static_cast<std::size_t>(-1);
+  std::size_t coordinates = 0;
+  std::size_t coordinate_script = absent;  // with --offline
+  std::size_t page = 1;
+  std::size_t count = 2;
+
+  static MoleculeFiles of(const RunOptions& options) {
+    MoleculeFiles files;
+    std::size_t next = 0;
+    files.coordinates = next++;
+    if (options.offline) files.coordinate_script = next++;
+    files.page = next++;
+    files.count = next;
+    return files;
+  }
+};
+
 // What every molecule's pages are built from, besides its own files, and the records of the
 // last build and of this one.
 struct SitePages {
@@ -166,7 +188,7 @@ struct SitePages {
   std::string manual_address;
   const std::vector<bool>& shares_files;
   std::uint64_t site_inputs;  // fingerprint of all the above and the program; 0: no record kept
-  std::size_t files_per_molecule;
+  MoleculeFiles files;
   const BuildRecord& last_build;
   BuildRecord& this_build;        // each builder keeps the records of its own molecules
   DatasetsAhead& datasets_ahead;  // each builder takes its molecule's data set
@@ -219,10 +241,11 @@ FolderLock lock_site(Console& console, bool wait) {
 }
 
 // Removes the temporary files that runs killed while writing left in the folders a run writes:
-// the site's two folders and the working folder, where the build record is kept.
-void clear_away_litter() {
+// the site's two folders, the working folder, where the build record is kept, and the viewer kit.
+void clear_away_litter(const RunOptions& options) {
   for (std::string_view folder : {site_folder, page_folder, std::string_view(".")})
     remove_stale_temporaries(std::string(folder));
+  if (options.viewer) remove_stale_temporaries(viewer_kit_folder);
 }
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
@@ -266,13 +289,15 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   const SiteList& site = pages.site;
   const Molecule& molecule = site.table.slot(i);
   step.molecule = i;
-  // The molecule's files in the order they are put in place: the files the page loads first,
-  // the page last.
-  step.files.resize(pages.files_per_molecule);
-  OutputFile& coordinates = step.files.front();
-  OutputFile& page = step.files.back();
+  step.files.resize(pages.files.count);
+  OutputFile& coordinates = step.files[pages.files.coordinates];
+  OutputFile& page = step.files[pages.files.page];
+  OutputFile* script = pages.files.coordinate_script == MoleculeFiles::absent
+                           ? nullptr
+                           : &step.files[pages.files.coordinate_script];
   coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
   page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
+  if (script != nullptr) script->path.assign(coordinates.path).append(".js");
   for (OutputFile& file : step.files)
     file.in_place = false;
 
@@ -324,6 +349,13 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
                .errors = messages,
                .scratch_text = {},
                .manual_address = pages.manual_address};
+  // The coordinate script hands the viewer the coordinate file as the page loads it.
+  auto write_script = [&] {
+    if (script == nullptr) return;
+    StringOutput script_text(script->content);
+    write_coordinate_script(script_text, std::string_view(coordinates.path).substr(page_folder.size()),
+                            coordinates.content);
+  };
   ListedGeometry listed;
   try {
     listed = write_dataset_listing(ws, coordinate_text);
@@ -331,9 +363,11 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     // The geometry block held a geometry, whose fault ends the run; `listed` is not looked at,
     // as the listing it would describe did not end.
     coordinates.content.clear();
+    write_script();
     report_geometry(pages, tally, messages, i, dataset_path, ws, ListedGeometry{});
     throw;
   }
+  write_script();
   write_viewer_closing(page_text);
   if (dataset.status == InputStatus::read)
     report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
@@ -416,7 +450,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                         .manual_address = std::move(manual_address),
                         .shares_files = started.shares_files,
                         .site_inputs = inputs,
-                        .files_per_molecule = 2,
+                        .files = MoleculeFiles::of(options),
                         .last_build = last_build,
                         .this_build = this_build,
                         .datasets_ahead = datasets_ahead};
@@ -483,12 +517,18 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     // was not touched since, unless it changes stamp.
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
-    clear_away_litter();
   } catch (const FileError& failure) {
     console.err << "molsite: " << failure.what() << '\n';
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
     throw RunEnded(1);
   }
+  // The viewer kit goes beside a site that is complete.
+  try {
+    if (options.viewer) place_viewer_kit(viewer_kit_folder, console.err);
+  } catch (const FileError& failure) {
+    fail(console, failure.what());
+  }
+  clear_away_litter(options);
   if (!options.quiet) write_summary(console.err, count, tally, writer.files_unchanged());
 }
 

@@ -71,7 +71,8 @@ class Child {
 RunResult run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args);
 
-/// Runs molsite with `args` in `folder` to its end.
+/// Runs molsite with `args` in `folder` to its end. In a build without the viewer kit, the line
+/// that says no viewer was written is taken out of standard error.
 RunResult run_molsite(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 /// The data set of a water molecule (formula H2O) with `title` on its title line; `oh` is the

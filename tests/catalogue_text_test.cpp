@@ -34,7 +34,7 @@ TEST(CatalogueText, MarkupJsonAndLinksEscapeWhatWouldBreakThem) {
   const std::string name = std::string("a\"b'c<d>&e\\f\x01g\th\n\x7F") + "\xE2\x80\xA8\xFF";
   std::ostringstream markup, json, link;
   write_markup_text(markup, name);
-  write_json_string(json, name);
+  write_json_text(json, name);
   write_link_name(link, "Water dimer & co/#1%");
   EXPECT_EQ(markup.str(),
             "a&quot;b&#39;c&lt;d&gt;&amp;e\\f\xEF\xBF\xBDg\th\n\xEF\xBF\xBD\xE2\x80\xA8\xEF\xBF\xBD");

@@ -41,28 +41,25 @@ std::vector<Atom> six_atoms() {
 }
 
 TEST(CompleteGeometry, FirstAtomsLoseTheConnectivityTheyCannotHave) {
-  for (int capacity : {40, 2, 1}) {
-    SCOPED_TRACE(capacity);
-    MoleculeFixture s(capacity);
-    for (int i = 1; i <= s.g.atom_capacity(); ++i)
-      s.g.NA[i] = s.g.NB[i] = s.g.NC[i] = 7;
-    s.load({{6, 0, 0, 0}});
-    s.g.NA[1] = s.g.NB[1] = s.g.NC[1] = 7;
-    complete_geometry(s.ws);
-    EXPECT_EQ(s.g.NA[1], 0);
-    EXPECT_EQ(s.g.NB[1], 0);
-    EXPECT_EQ(s.g.NC[1], 0);
-    if (capacity >= 2) {
-      EXPECT_EQ(s.g.NA[2], 7);  // atom 2 keeps its bond
-      EXPECT_EQ(s.g.NB[2], 0);
-      EXPECT_EQ(s.g.NC[2], 0);
+  // Atom 1 has no bond, atom 2 no angle and atoms 1 to 3 no dihedral to refer to; atom 4 keeps
+  // all three. Molecules shorter than four atoms, in a store they fill, clear only their atoms.
+  const std::vector<Atom> atoms = {
+      {6, 0, 0, 0, 7, 7, 7},
+      {6, 1.5, 0, 0, 1, 7, 7},
+      {6, 1.5, 109, 0, 2, 1, 7},
+      {6, 1.5, 109, 60, 3, 2, 1},
+  };
+  const std::array<int, 3> kept[] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
+  for (int count : {1, 2, 3, 4}) {
+    for (int capacity : {count, 40}) {
+      SCOPED_TRACE(::testing::Message() << count << " atoms, capacity " << capacity);
+      MoleculeFixture s(capacity);
+      s.load(std::vector<Atom>(atoms.begin(), atoms.begin() + count));
+      complete_geometry(s.ws);
+      for (int k : s.g.atoms())
+        EXPECT_EQ((std::array<int, 3>{s.g.NA[k], s.g.NB[k], s.g.NC[k]}), kept[k - 1]) << "atom " << k;
+      EXPECT_EQ(s.listing.str(), "");
     }
-    if (capacity >= 3) {
-      EXPECT_EQ(s.g.NB[3], 7);
-      EXPECT_EQ(s.g.NC[3], 0);
-      EXPECT_EQ(s.g.NC[4], 7);
-    }
-    EXPECT_EQ(s.listing.str(), "");
   }
 }
 
@@ -91,12 +88,14 @@ TEST(CompleteGeometry, AtomicNumberZeroOrLessCutsTheGeometry) {
     s.load(atoms);
     s.ws.keywords = " XYZ ";  // the completion ends before the Cartesian request
     s.g.cartesian_coords[1] = {-7, -7, -7};
-    complete_geometry(s.ws);
+    EXPECT_EQ(complete_geometry(s.ws), CompletedPositions::to_be_placed);
     EXPECT_EQ(s.g.atom_count(), c.atoms_left);
     EXPECT_EQ(s.g.real_atom_count(), c.real_atoms_left);
     EXPECT_EQ(s.listing.str(), c.report + (c.listed ? s.dataset_listing() : ""));
-    EXPECT_EQ(s.g.cartesian_coords[1][0], -7.0);  // not converted
-    EXPECT_EQ(s.g.input_coords[1][0], 1.0);
+    if (c.atoms_left >= 1) {
+      EXPECT_EQ(s.g.cartesian_coords[1][0], -7.0);  // not converted
+      EXPECT_EQ(s.g.input_coords[1][0], 1.0);
+    }
   }
 }
 
@@ -350,7 +349,7 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
         {1, 1.1, 100, 0, 1, 2, 3},
     });
     s.ws.keywords = c.keywords;
-    complete_geometry(s.ws);
+    const CompletedPositions positions = complete_geometry(s.ws);
     EXPECT_EQ(s.g.atom_count(), c.cartesian ? 5 : 6);
     for (int k : s.g.atoms()) {
       SCOPED_TRACE(k);
@@ -366,7 +365,7 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
     }
     // The Cartesian form rewrites the atoms after their conversion: their positions are not
     // taken as those of the atoms as given.
-    EXPECT_EQ(s.ws.positions_as_given, !c.cartesian);
+    EXPECT_EQ(positions == CompletedPositions::stand, !c.cartesian);
   }
 }
 
@@ -382,14 +381,15 @@ TEST(CompleteGeometry, PositionsStandOnlyWhereEveryAtomWasPlacedAsGiven) {
       {"straight angle",
        {{6, 0, 0, 0}, {6, 1, 0, 0}, {6, 2, 0, 0}, {1, 0.5, 1.0, 1.0}, {1, 1.0, 179.5, 40.0, 3, 2, 1}},
        false},
+      // A fault that ends the completion before the conversion, and a geometry without atoms.
+      {"element 0 cuts the geometry", {{6, 0, 0, 0}, {0, 1, 0, 0}}, false},
+      {"no atoms", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MoleculeFixture s;
     s.load(c.atoms);
-    s.ws.positions_as_given = !c.as_given;
-    complete_geometry(s.ws);
-    EXPECT_EQ(s.ws.positions_as_given, c.as_given);
+    EXPECT_EQ(complete_geometry(s.ws) == CompletedPositions::stand, c.as_given);
   }
 }
 

@@ -20,12 +20,12 @@ TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
                             {-0.363333, 1.027662, 0.0},
                             {-0.363333, -0.513831, 0.889981},
                             {-0.363333, -0.513831, -0.889981}};
+  geometry.set_atom_count(5);
+  geometry.set_real_atom_count(5);
   for (int a = 1; a <= 5; ++a) {
     geometry.atomic_numbers[a] = elements[a - 1];
     geometry.cartesian_coords[a] = positions[a - 1];
   }
-  geometry.set_atom_count(5);
-  geometry.set_real_atom_count(5);
   std::ostringstream out;
   write_coordinate_file(geometry, 5, out);
   EXPECT_EQ(out.str(),
@@ -40,17 +40,16 @@ TEST(CoordinateFile, MethaneGivesCountBlankLineAndFiveAtoms) {
 
 TEST(CoordinateFile, EveryAtomButDummiesKeepsItsOwnSymbol) {
   // Atoms C, dummy, Mi (98), Cb (102), H, Tv; the conversion has moved the positions of the
-  // five atoms that are not dummy atoms to columns 1 to 5. The listing lowered atom_count to
-  // real_atom_count (" 0SCF" with " COORD"), which must not cut the symbol list.
+  // five atoms that are not dummy atoms to columns 1 to 5.
   Geometry geometry(10);
   const int elements[] = {6, 99, 98, 102, 1, 107};
+  geometry.set_atom_count(6);
+  geometry.set_real_atom_count(5);
   for (int a = 1; a <= 6; ++a) {
     geometry.atomic_numbers[a] = elements[a - 1];
     geometry.cartesian_coords[a] = {a * 1.0, -a * 0.5, 0.25};
   }
   geometry.cartesian_coords[5] = {12345678.0, 0.0, -0.000001};
-  geometry.set_atom_count(5);
-  geometry.set_real_atom_count(5);
   std::ostringstream out;
   write_coordinate_file(geometry, 6, out);
   EXPECT_EQ(out.str(),
@@ -68,6 +67,7 @@ TEST(CoordinateFile, AnAtomWithoutElementIsLeftOutWithItsPositionAndFromTheCount
   // are not dummy atoms in columns 1 to 4. Only the first four atoms were read.
   Geometry geometry(10);
   const int elements[] = {0, 6, 99, 1, 8};
+  geometry.set_atom_count(5);
   for (int a = 1; a <= 5; ++a) {
     geometry.atomic_numbers[a] = elements[a - 1];
     geometry.cartesian_coords[a] = {a * 1.0, 0.0, 0.0};

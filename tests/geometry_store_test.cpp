@@ -19,7 +19,11 @@ TEST(GeometryStore, HoldsAThousandAtomsAndThreeThousandCoordinates) {
   Geometry g;
   EXPECT_EQ(g.atom_capacity(), 1000);
   EXPECT_EQ(g.coordinate_capacity(), 3000);
-  EXPECT_EQ(g.atom_count(), 1000);  // until the first molecule is read
+  // A fresh store holds no atoms, coordinates to optimise or symmetry relations.
+  EXPECT_EQ(g.atom_count(), 0);
+  EXPECT_EQ(g.real_atom_count(), 0);
+  EXPECT_EQ(g.opt_coord_count(), 0);
+  EXPECT_EQ(g.sym_count(), 0);
   for (int size : {g.atomic_numbers.size(), g.input_coords.size(), g.cartesian_coords.size(), g.NA.size(),
                    g.NB.size(), g.NC.size(), g.atom_labels.size(), g.atom_masses.size(), g.opt_flags.size()})
     EXPECT_EQ(size, 1000);
@@ -92,6 +96,26 @@ TEST(ColumnDeathTest, IndexOutsideTheColumnStopsADebugBuild) {
   EXPECT_DEATH(column[4] = 1, "");
   const Column<int>& read_only = column;
   EXPECT_DEATH(static_cast<void>(read_only[-1]), "");
+}
+
+// The store's columns are bound to its counts: an entry beyond its count stops a Debug build
+// even where the column has room for it.
+TEST(ColumnDeathTest, EntryBeyondItsCountStopsADebugBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Geometry g(10);
+  g.set_atom_count(3);
+  g.set_real_atom_count(2);
+  g.set_opt_coord_count(4);
+  g.set_sym_count(5);
+  g.NA[3] = 1;  // the last entry of each count is in use
+  g.atom_masses[2] = 1.0;
+  g.opt_coord_list[4] = {1, 1};
+  g.sym_multipliers[5] = 1.0;
+  EXPECT_DEATH(g.NA[4] = 1, "");
+  EXPECT_DEATH(g.atom_masses[3] = 1.0, "");
+  EXPECT_DEATH((g.opt_coord_list[5] = {1, 1}), "");
+  const Geometry& read_only = g;
+  EXPECT_DEATH(static_cast<void>(read_only.sym_multipliers[6]), "");
 }
 #endif
 

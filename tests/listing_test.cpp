@@ -368,9 +368,8 @@ TEST_F(Listing, PreparingAListingLowersTheCountBeforeItShowsOverflowsAsNines) {
       prepare_listing(g, c.keywords);
       EXPECT_EQ(g.atom_count(), c.atoms_after);
       EXPECT_EQ(g.real_atom_count(), 2);
-      EXPECT_EQ((std::vector<std::string_view>{g.atom_labels[1].view(), g.atom_labels[2].view(),
-                                               g.atom_labels[3].view()}),
-                c.labels_after);
+      for (int i : g.atoms())
+        EXPECT_EQ(g.atom_labels[i].view(), c.labels_after[static_cast<std::size_t>(i - 1)]) << "atom " << i;
     }
   }
 }
@@ -455,18 +454,19 @@ TEST_F(Listing, SymmetryRelationsAreGroupedIntoLines) {
 
 TEST_F(Listing, WithoutSymmetryTheDataSetFormEndsWithOneEmptyLine) {
   atom(6, 0.0, 0.0, 0.0);
-  g.set_sym_count(0);
+  g.set_sym_count(1);
   g.sym_reference_atoms[1] = 1;  // left from an earlier molecule
+  g.set_sym_count(0);
   EXPECT_EQ(dataset_form(), "  C     0.00000000 +0   0.00000000 +0   0.00000000 +0\n\n");
 }
 
 TEST_F(Listing, CountsBeyondTheStoreAndElementsOutsideTheTableStayInside) {
   Geometry small(3);
+  small.set_atom_count(50);
+  small.set_real_atom_count(50);
   small.atomic_numbers[1] = 6;
   small.atomic_numbers[2] = 0;    // not printed
   small.atomic_numbers[3] = 150;  // outside the element table
-  small.set_atom_count(50);
-  small.set_real_atom_count(50);
   small.set_opt_coord_count(5000);
   small.set_sym_count(-4);
   std::ostringstream out;

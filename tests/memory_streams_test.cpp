@@ -5,7 +5,6 @@
 
 #include "common/fields.hpp"
 #include "common/line_reader.hpp"
-#include "common/memory.hpp"
 #include "common/memory_streams.hpp"
 
 namespace molsite {
@@ -37,29 +36,6 @@ TEST(MemoryStreams, WriteIntoTheCallersString) {
   out << "x" << int_field(42, 5) << fixed_field(-0.5, 8, 3) << '\n';
   out.put('!');
   EXPECT_EQ(page, "kept x   42  -0.500\n!");
-}
-
-TEST(MemoryStreams, ALongTextGrowsIntoNewRoomWithEveryCharacterKept) {
-  // Past a few kilobytes a text grows into room taken from the system at once; what it held
-  // must come along, whether it grows by single characters or by long writes.
-  std::string page;
-  std::string expected;
-  StringOutput out(page);
-  for (int k = 0; k < 20000; ++k) {
-    const std::string piece = std::to_string(k) + (k % 7 == 0 ? std::string(k % 500, 'x') : "");
-    out << piece;
-    out.put(k % 2 == 0 ? '\n' : ' ');
-    expected += piece;
-    expected += k % 2 == 0 ? '\n' : ' ';
-  }
-  EXPECT_EQ(page, expected);
-
-  for (std::size_t needed : {std::size_t{0}, std::size_t{10}, std::size_t{100000}, std::size_t{5000000}}) {
-    std::string text = "kept";
-    make_room(text, needed);
-    EXPECT_GE(text.capacity(), needed);
-    EXPECT_EQ(text, "kept");
-  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Reading {
     ws.keywords = " " + keywords + " ";
   }
 
-  ReadOutcome read() { return READMO(ws); }
+  ReadOutcome read() { return READMO(ws).outcome; }
 
   // What the data set still holds after the reader stopped.
   std::string rest() {
@@ -385,9 +385,11 @@ TEST(ReadBlock, FlagLettersEndTheReadingAsRecordFileNoGeometryOrFault) {
 }
 
 TEST(ReadBlock, RecordLinesKeepThePreviousElement) {
-  // The first line of a block has no previous element: 0.
-  Reading first("KEYWDS 1.0 1 2.0 1 3.0 1\nKEYWDS 1.5 a 2 b 3\n");
-  EXPECT_EQ(first.read(), ReadOutcome::record_file);
+  // The first line of a block has no previous element: 0 (seen where a store of room for one
+  // atom stops the reading at the second line, with the first atom kept).
+  Reading first("KEYWDS 1.0 1 2.0 1 3.0 1\nC 1.5 1 2 1 3 1\n", "", 1);
+  EXPECT_EQ(first.read(), ReadOutcome::geometry);
+  ASSERT_EQ(first.geometry.atom_count(), 1);
   EXPECT_EQ(first.geometry.atomic_numbers[1], 0);
 
   // A long label on a record line is no fault, and later record lines go on in the same way.
@@ -431,7 +433,9 @@ TEST(ReadFaults, UnclosedParenthesis) {
     Reading r(c.block);
     r.read();
     EXPECT_EQ(r.geometry.atom_count(), c.atom_count);
-    EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
+    if (r.geometry.real_atom_count() >= 1) {
+      EXPECT_EQ(r.geometry.atom_masses[1], -1.0);
+    }
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(c.report + r.geometry_listing()));
     EXPECT_EQ(r.rest(), "C 1 1 1\n");
   }

@@ -23,13 +23,9 @@ using testing::read_file;
 using testing::run_molsite;
 using testing::RunResult;
 using testing::TempSite;
+using testing::water;
 
 constexpr int molecule_count = 25;  // more than the 21 molecules one page shows
-
-std::string water(std::string_view title, std::string_view oh = "0.96") {
-  return "PM7\n" + std::string(title) + "\n\nO 0.0 0.0 0.0\nH " + std::string(oh) +
-         " 0.0 0.0\nH -0.24 0.93 0.0\n\n";
-}
 
 // The inputs of a site: files below the working folder (path -> content) and the arguments.
 struct Inputs {

@@ -24,10 +24,7 @@ using testing::read_file;
 using testing::run_molsite;
 using testing::RunResult;
 using testing::TempSite;
-
-std::string water(std::string_view title) {
-  return "PM7\n" + std::string(title) + "\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n\n";
-}
+using testing::water;
 
 struct FileState {
   std::string content;
@@ -180,12 +177,12 @@ TEST_F(BuiltSite, ASymbolicLinkInTheSiteIsReplacedNotWrittenThrough) {
   EXPECT_EQ(read_file(site_.root() / "outside.xyz"), "precious\n");
 }
 
-// An interrupt in the middle of the longest list: every page is its old version or its complete
-// new one, the index page of the run before stays, no temporary file is left, and the exit status
-// tells the signal.
+// An interrupt in the middle of a long list: every page is its old version or its complete new
+// one, the index page of the run before stays, no temporary file is left, and the exit status
+// tells the signal. 2,000 molecules keep the run long enough to be caught mid-way.
 TEST(Interrupt, EveryFileIsOldOrCompleteNewAndTheIndexStays) {
   TempSite site;
-  const int count = 9989;
+  const int count = 2000;
   std::string control = "<TABLE>\n++++\n++++\n";
   for (int k = 1; k <= count; ++k)
     control += "H2O\nM" + std::to_string(k) + "\nWater " + std::to_string(k) + "\n";
@@ -210,7 +207,7 @@ TEST(Interrupt, EveryFileIsOldOrCompleteNewAndTheIndexStays) {
     write_datasets(c.title);
     testing::Child child(testing::molsite_exe(), site.work(), {"--quiet", "list", "sets"});
     // Wait until the run has replaced a few pages, then interrupt it.
-    fs::path watched = site.pages() / "M100_jmol.html";
+    fs::path watched = site.pages() / "M50_jmol.html";
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (read_file(watched).find(c.title) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)

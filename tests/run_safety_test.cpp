@@ -241,8 +241,9 @@ TEST(RunSafety, EndToEndCases) {
     EXPECT_TRUE(fs::exists(site.html() / "gas.html"));
     const std::string steam = "HTML Files/data_molecules/Steam_jmol.html";
     EXPECT_NE(read_file(site.root() / steam), before.at(steam).content);
-    for (const auto& [name, state] : snapshot(site))  // the build record keeps the lines on purpose
-      if (!name.ends_with(".molsite-cache")) {
+    // The build record keeps the lines on purpose; the viewer kit is not written from them.
+    for (const auto& [name, state] : snapshot(site))
+      if (!name.ends_with(".molsite-cache") && !name.starts_with("jsmol/")) {
         EXPECT_EQ(state.content.find("molsite:"), std::string::npos) << name;
       }
   };

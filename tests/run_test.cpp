@@ -26,6 +26,7 @@ using testing::read_lines;
 using testing::run_molsite;
 using testing::RunResult;
 using testing::TempSite;
+using testing::water;
 
 // Compares a written page with its expected lines; the date line (third) by its form only.
 void expect_index(const std::vector<std::string>& got, const std::vector<std::string>& want) {
@@ -38,9 +39,6 @@ void expect_index(const std::vector<std::string>& got, const std::vector<std::st
       EXPECT_EQ(got[k], want[k]);
   }
 }
-
-// A small water molecule whose formula is H2O.
-constexpr const char* water = "PM7\nWater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\n\n";
 
 constexpr const char* small_list = R"(<HTML><HEAD><TITLE>Gas phase</TITLE></HEAD>   
 <TABLE>
@@ -63,7 +61,7 @@ Copper tetrammine
 TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   site.write("sets/[Cu(NH3)4]2+.kvi", "pm7\ntitle\n\n");
   RunResult r = run_molsite(site.work(), {"gas.txt", "sets"});
   EXPECT_EQ(r.exit_status, 0);
@@ -99,7 +97,7 @@ TEST(Run, SmallListGivesTheWholeIndexPageAndTheMoleculesFiles) {
 TEST(Run, TransitionListKeepsTransitionStates) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   RunResult r = run_molsite(site.work(), {"--quiet", "Gas_Transition_States", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(fs::exists(site.pages() / "Ethane TS_jmol.html"));
@@ -239,7 +237,7 @@ TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
     SCOPED_TRACE(c.name);
     TempSite site;
     site.write("files.txt", "h\n++++\n++++\nH2O\nWater\nWater\n");
-    site.write("sets/Water.kvi", water);
+    site.write("sets/Water.kvi", water());
     if (c.prepare) c.prepare(site);
     RunResult r = run_molsite(site.work(), c.args);
     EXPECT_FALSE(r.timed_out);
@@ -253,7 +251,7 @@ TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
 TEST(Run, FolderThatCannotBeCreated) {
   TempSite site;
   site.write("files.txt", small_list);
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   std::ofstream(site.html()) << "a file where the site folder should be\n";
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.out,
@@ -282,7 +280,7 @@ TEST(Run, MissingAndIrregularInputsAreReportedAndTheRunGoesOn) {
   TempSite site;
   site.write("files.txt",
              "h\n++++\n++++\nH2O\nWater\nS\nH2O\nPiped water\nS\nH2O\nFolder water\nS\nH2O\nLost water\nS\n");
-  site.write("sets/Water.kvi", water);
+  site.write("sets/Water.kvi", water());
   ASSERT_EQ(::mkfifo((site.work() / "sets" / "Piped water.kvi").c_str(), 0600), 0);
   fs::create_directories(site.work() / "sets" / "Folder water.kvi");
   ASSERT_EQ(::mkfifo((site.work() / "Water.txt").c_str(), 0600), 0);  // notes of the first
@@ -325,7 +323,7 @@ TEST(Run, NamesAreSafeAsFileNamesLinksAndScriptText) {
   TempSite site;
   constexpr char list[] = "h\n++++\n++++\nH2O\n../up\\\"q'#?%<x>\nS\nH2O\nA\0ce\nS2\n";
   site.write("files.txt", std::string(list, sizeof list - 1));
-  site.write("sets/../up\\\"q'#?%<x>.kvi", water);  // the data set keeps the name as written
+  site.write("sets/../up\\\"q'#?%<x>.kvi", water());  // the data set keeps the name as written
   RunResult r = run_molsite(site.work(), {"list", "sets"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err,
@@ -378,8 +376,8 @@ TEST(Run, FaultLinesFormulaWarningsAndTheSummary) {
   site.write("files.txt",
              "h\n++++\n++++\nH2O\nWater\nWater\nH2O2\nPeroxide\nHydrogen peroxide\nXx\nUnknown\nUnknown "
              "element\nC\nEmpty\nNo geometry\nH2O\nLost\nLost water\nCO\nLabels\nFlag letters\n");
-  site.write("sets/Water.kvi", water);
-  site.write("sets/Peroxide.kvi", water);
+  site.write("sets/Water.kvi", water());
+  site.write("sets/Peroxide.kvi", water());
   site.write("sets/Unknown.kvi", "PM7\nt\nt\nO 0 0 0\nQq 1 0 0\n\n");
   site.write("sets/Empty.kvi", "PM7\nt\nt\n\n");
   site.write("sets/Labels.kvi", "PM7\nt\nt\nC 0.0 1 0.0 1 0.0 1\nO 1.2 T 0.0 T 0.0 T\n\n");
@@ -427,8 +425,8 @@ TEST(Run, FilesThatCannotBeWrittenEndTheRun) {
     SCOPED_TRACE(c.name);
     TempSite site;
     site.write("files.txt", "h\n++++\n++++\nH2O\nFirst\nS1\nH2O\nSecond\nS2\n");
-    site.write("First.kvi", water);
-    site.write("Second.kvi", water);
+    site.write("First.kvi", water());
+    site.write("Second.kvi", water());
     fs::create_directories(site.html() / c.obstacle / "inside");
     RunResult r = run_molsite(site.work(), {"--quiet", "list", "."});
     EXPECT_EQ(r.exit_status, 1);

@@ -39,7 +39,11 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
       EXPECT_TRUE(f.content.empty());
     s.messages = "step " + std::to_string(k) + "\n";
     s.files.resize(1);
-    s.files[0].path = (site.work() / ("f" + std::to_string(k % 10))).string();
+    // The name is appended rather than made with "f" + ...: g++ 12 warns of a memcpy overlap
+    // that cannot happen (-Wrestrict) in that form here.
+    std::string name = "f";
+    name += std::to_string(k % 10);
+    s.files[0].path = (site.work() / name).string();
     s.files[0].content = "content " + std::to_string(k);
     // A builder prepares unnamed files while the files met are new, and gets their content
     // back; the name may be taken by then (k > 10), and the content is read back from the
@@ -103,11 +107,18 @@ TEST(SiteWriter, StopsWithoutDoingWhatIsLeftWhenTheRunEndsByAnError) {
       writer.submit(std::move(s));
     }
   }  // gone without finish(): no crash, no hang, and every file is either absent or complete
+  // The steps are done in order and those left at the stop are dropped: the files written are
+  // the first ones, and none after the first one missing.
+  int first_missing = -1;
   for (int k = 0; k < 64; ++k) {
+    SCOPED_TRACE(k);
     fs::path file = site.work() / std::to_string(k);
-    if (fs::exists(file)) {
-      EXPECT_EQ(fs::file_size(file), 100000u);
+    if (!fs::exists(file)) {
+      if (first_missing < 0) first_missing = k;
+      continue;
     }
+    EXPECT_EQ(fs::file_size(file), 100000u);
+    EXPECT_LT(first_missing, 0) << "written after step " << first_missing << " was dropped";
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(site.work()))
     EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();

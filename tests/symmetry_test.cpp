@@ -28,7 +28,7 @@ struct Result {
 Result read_block(const std::string& block, int atoms = 10, int capacity = 40) {
   Geometry g(capacity);
   g.set_atom_count(atoms);
-  for (int i = 1; i <= g.atom_capacity(); ++i)
+  for (int i : g.atoms())
     g.NA[i] = i >= 2 && i <= 5 ? 1 : 0;
   g.set_sym_count(99);
   std::istringstream dataset(block);

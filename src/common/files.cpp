@@ -12,8 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include "common/memory.hpp"
-
 namespace molsite {
 namespace {
 
@@ -42,7 +40,6 @@ class Descriptor {
 // the errno of the failed read.
 int read_all(int fd, std::string& content, std::size_t expected) {
   content.clear();
-  make_room(content, expected);
   content.resize(expected);
   std::size_t size = 0;
   while (size < expected) {

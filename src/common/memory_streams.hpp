@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/memory.hpp"
-
 namespace molsite {
 
 /// The buffer of a MemoryInput: the whole text is its get area. Besides the stream's own reading
@@ -68,14 +66,10 @@ class StringOutput : public std::ostream {
 
    protected:
     int_type overflow(int_type c) override {
-      if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        make_room(text_, text_.size() + 1);
-        text_.push_back(traits_type::to_char_type(c));
-      }
+      if (!traits_type::eq_int_type(c, traits_type::eof())) text_.push_back(traits_type::to_char_type(c));
       return traits_type::not_eof(c);
     }
     std::streamsize xsputn(const char* data, std::streamsize count) override {
-      make_room(text_, text_.size() + static_cast<std::size_t>(count));
       text_.append(data, static_cast<std::size_t>(count));
       return count;
     }

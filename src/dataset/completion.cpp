@@ -21,7 +21,7 @@ namespace {
 // Atom 1 has no bond, atom 2 no angle and atoms 1 to 3 no dihedral to refer to.
 void clear_first_connectivity(Geometry& g) {
   auto clear = [&g](Column<int>& column, int last) {
-    for (int i = 1; i <= last && i <= g.atom_capacity(); ++i)
+    for (int i = 1; i <= last && i <= g.atom_count(); ++i)
       column[i] = 0;
   };
   clear(g.NA, 1);
@@ -178,23 +178,25 @@ void keep_cartesian_form(Workspace& ws) {
 
 }  // namespace
 
-void complete_geometry(Workspace& ws) {
+CompletedPositions complete_geometry(Workspace& ws) {
   Geometry& g = ws.geometry;
   clear_first_connectivity(g);
+  CompletedPositions positions = CompletedPositions::to_be_placed;
   if (g.atom_count() == 0) {
     ws.faults.add(GeometryFault::no_atoms);
     g.set_real_atom_count(0);
   } else {
-    if (!atoms_pass_checks(ws)) return;
-    ws.positions_as_given = internal_to_cartesian(ws) == Placement::as_given;
+    if (!atoms_pass_checks(ws)) return CompletedPositions::to_be_placed;
+    if (internal_to_cartesian(ws) == Placement::as_given) positions = CompletedPositions::stand;
   }
   // "SADDLE" is searched without its leading blank, so "NOSADDLE" asks for it too.
   const std::string& keywords = ws.keywords;
   if (contains(keywords, " XYZ") || contains(keywords, "SADDLE") || contains(keywords, " LOCATE-TS") ||
       contains(keywords, " INT ")) {
     keep_cartesian_form(ws);
-    ws.positions_as_given = false;
+    positions = CompletedPositions::to_be_placed;
   }
+  return positions;
 }
 
 }  // namespace molsite

@@ -605,11 +605,11 @@ class BlockReader {
 
   enum class LabelOutcome { absent, taken_out, kept_on_record_line, fault };
 
-  // Takes the label in parentheses out of the line into the new atom's label entry, after the
-  // checks on its length. A label above 38 characters on a record line stays in the line. Only
-  // a line that holds a "(" can hold a label.
+  // Takes the label in parentheses out of the line as the label of the next atom stored, after
+  // the checks on its length. A label above 38 characters on a record line stays in the line.
+  // Only a line that holds a "(" can hold a label.
   LabelOutcome take_label(bool open_parenthesis) {
-    AtomLabel& label = g_.atom_labels[g_.atom_count() + 1];
+    AtomLabel& label = next_label_;
     const std::size_t open = open_parenthesis ? line_.find('(') : std::string::npos;
     if (open == std::string::npos) {
       label = AtomLabel();
@@ -643,12 +643,13 @@ class BlockReader {
     return LabelOutcome::taken_out;
   }
 
-  // Takes the next atom of the store for element `z`; an atom that is not a dummy atom also
-  // takes the next mass place. Returns the atom's number.
+  // Takes the next atom of the store for element `z`, with the label taken from its line; an
+  // atom that is not a dummy atom also takes the next mass place. Returns the atom's number.
   int add_atom(int z, double mass) {
     const int atom = g_.atom_count() + 1;
     g_.set_atom_count(atom);
     g_.atomic_numbers[atom] = z;
+    g_.atom_labels[atom] = next_label_;
     if (z != dummy_atom) {
       g_.set_real_atom_count(g_.real_atom_count() + 1);
       g_.atom_masses[g_.real_atom_count()] = mass;
@@ -797,16 +798,18 @@ class BlockReader {
   bool flag_letters_seen_ = false;
   ReadOutcome outcome_ = ReadOutcome::geometry;
   Fields fields_;
-  Element previous_;  // element and mass of the previous atom line
+  Element previous_;      // element and mass of the previous atom line
+  AtomLabel next_label_;  // the label of the atom line being read; blanks: none
 };
 
 }  // namespace
 
-ReadOutcome READMO(Workspace& ws) {
-  ws.positions_as_given = false;
+GeometryRead READMO(Workspace& ws) {
   BlockReader reader(ws);
-  if (reader.read()) complete_geometry(ws);
-  return reader.outcome();
+  GeometryRead read;
+  if (reader.read()) read.positions = complete_geometry(ws);
+  read.outcome = reader.outcome();
+  return read;
 }
 
 AtomLineLook look_at_atom_line(std::string_view line, int last, bool plainly) {

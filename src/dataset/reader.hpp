@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "dataset/completion.hpp"
 #include "geometry/workspace.hpp"
 
 namespace molsite {
@@ -34,9 +35,16 @@ constexpr std::string_view describe(ReadOutcome outcome) {
   return {};
 }
 
+/// What reading a geometry block found, and what its completion left in the store.
+struct GeometryRead {
+  ReadOutcome outcome = ReadOutcome::geometry;
+  /// Not completed (a fault stopped the reading) counts as positions still to be placed.
+  CompletedPositions positions = CompletedPositions::to_be_placed;
+};
+
 /// Reads the geometry block from ws.dataset (positioned after the keyword and title lines)
-/// into ws.geometry and returns what it found. Faults are reported on ws.listing. Throws
-/// RunEnded(1) on the two faults that end the run.
-ReadOutcome READMO(Workspace& ws);
+/// into ws.geometry, completes it when the block ended normally, and returns what it found.
+/// Faults are reported on ws.listing. Throws RunEnded(1) on the two faults that end the run.
+GeometryRead READMO(Workspace& ws);
 
 }  // namespace molsite

@@ -28,7 +28,7 @@ void list_faulty_geometry(Workspace& ws) {
 }  // namespace
 
 void set_mass_switch(Geometry& geometry) {
-  if (geometry.atom_capacity() >= 1) geometry.atom_masses[1] = -1.0;
+  if (geometry.real_atom_count() >= 1) geometry.atom_masses[1] = -1.0;
 }
 
 void report_too_many_atoms(Workspace& ws) {

@@ -11,7 +11,7 @@
 namespace molsite {
 
 /// Marks the geometry as faulty for the listings that follow: atom_masses entry 1 becomes -1 and
-/// keeps that value.
+/// keeps that value (a geometry without atoms that are not dummy atoms has no mass to mark).
 void set_mass_switch(Geometry& geometry);
 
 /// Too many atoms: the block has more atom lines than the store has room for.

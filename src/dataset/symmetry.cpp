@@ -64,7 +64,6 @@ void read_symmetry_data(Workspace& ws) {
   const int max_relations = g.coordinate_capacity();
   const int atoms = g.atom_count();
   g.set_sym_count(0);
-  if (max_relations >= 1) g.sym_multipliers[1] = 0.0;
   int multiplier_count = 0;
 
   // Stores one relation; relations beyond the room of the tables are dropped.

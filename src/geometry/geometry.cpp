@@ -3,21 +3,20 @@
 namespace molsite {
 
 Geometry::Geometry(int capacity)
-    : atomic_numbers(capacity, 0),
-      input_coords(capacity, Vec3{}),
-      cartesian_coords(capacity, Vec3{}),
-      NA(capacity, 0),
-      NB(capacity, 0),
-      NC(capacity, 0),
-      atom_labels(capacity, AtomLabel{}),
-      atom_masses(capacity, 0.0),
-      opt_flags(capacity, std::array<int, 3>{}),
-      opt_coord_list(3 * capacity, OptCoord{}),
-      sym_reference_atoms(3 * capacity, 0),
-      sym_functions(3 * capacity, 0),
-      sym_dependent_atoms(3 * capacity, 0),
-      sym_multipliers(3 * capacity, 0.0),
-      atom_capacity_(atomic_numbers.size()),
-      atom_count_(atom_capacity_) {}
+    : atom_capacity_(capacity < 0 ? 0 : capacity),
+      atomic_numbers(capacity, 0, &atom_count_),
+      input_coords(capacity, Vec3{}, &atom_count_),
+      cartesian_coords(capacity, Vec3{}, &atom_count_),
+      NA(capacity, 0, &atom_count_),
+      NB(capacity, 0, &atom_count_),
+      NC(capacity, 0, &atom_count_),
+      atom_labels(capacity, AtomLabel{}, &atom_count_),
+      atom_masses(capacity, 0.0, &real_atom_count_),
+      opt_flags(capacity, std::array<int, 3>{}, &atom_count_),
+      opt_coord_list(3 * capacity, OptCoord{}, &opt_coord_count_),
+      sym_reference_atoms(3 * capacity, 0, &sym_count_),
+      sym_functions(3 * capacity, 0, &sym_count_),
+      sym_dependent_atoms(3 * capacity, 0, &sym_count_),
+      sym_multipliers(3 * capacity, 0.0, &sym_count_) {}
 
 }  // namespace molsite

@@ -1,8 +1,9 @@
 // The geometry store: one molecule at a time, overwritten molecule after molecule. Its columns
 // are indexed from 1 so that atom i is entry i, as in the data sets. The store keeps the counts
 // of the current molecule (atoms, atoms that are not dummy atoms, coordinates to optimise,
-// symmetry relations) within its capacity and hands out their ranges; entries beyond a count
-// still hold what an earlier molecule left there, so every user walks the ranges.
+// symmetry relations) within its capacity and hands out their ranges. Entries beyond a count
+// still hold what an earlier molecule left there: each column is bound to its count, and Debug
+// builds stop on an index beyond it, so a count is raised before the entry it covers is written.
 #pragma once
 
 #include <array>
@@ -13,8 +14,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/memory.hpp"
 
 namespace molsite {
 
@@ -54,22 +53,25 @@ class AtomLabel {
 };
 
 /// A 1-based column with entries 1..size(), so that entry i belongs to atom (or relation, or
-/// field of a line) i, counted as the data sets count. An index outside 1..size() is a fault of
-/// the caller; Debug builds stop on it.
+/// field of a line) i, counted as the data sets count. A column may be bound to a live count
+/// (the store's atom count, say): then only entries 1..count are in use. An index outside them
+/// is a fault of the caller; Debug builds stop on it.
 template <class T>
 class Column {
  public:
-  /// A column of `size` entries (none for a size below 1), each set to `value`.
-  Column(int size, const T& value) : entries_(static_cast<std::size_t>(size < 0 ? 0 : size) + 1, value) {}
+  /// A column of `size` entries (none for a size below 1), each set to `value`, all in use, or
+  /// only as many as `*live_count` says while it lives (it must not exceed `size`).
+  Column(int size, const T& value, const int* live_count = nullptr)
+      : entries_(static_cast<std::size_t>(size < 0 ? 0 : size) + 1, value), live_count_(live_count) {}
 
   int size() const { return static_cast<int>(entries_.size()) - 1; }
 
   T& operator[](int i) {
-    assert(i >= 1 && i <= size());
+    assert(in_use(i));
     return entries_[static_cast<std::size_t>(i)];
   }
   const T& operator[](int i) const {
-    assert(i >= 1 && i <= size());
+    assert(in_use(i));
     return entries_[static_cast<std::size_t>(i)];
   }
 
@@ -80,7 +82,10 @@ class Column {
   const T* end() const { return entries_.data() + entries_.size(); }
 
  private:
-  std::vector<T, InPlaceAllocator<T>> entries_;  // entry 0 is unused
+  bool in_use(int i) const { return i >= 1 && i <= (live_count_ ? *live_count_ : size()); }
+
+  std::vector<T> entries_;  // entry 0 is unused
+  const int* live_count_;   // the count that bounds the entries in use; none: all of them
 };
 
 /// Positions 1, 2, ..., last of a column, for range-for; empty when last is below 1.
@@ -126,7 +131,7 @@ class Geometry {
  public:
   /// Creates every column with room for `capacity` atoms (3 × capacity entries where a column
   /// holds one entry per coordinate or per symmetry relation). A capacity below 1 gives empty
-  /// columns. Until the first molecule is read, atom_count is the capacity.
+  /// columns. A fresh store holds no atoms.
   explicit Geometry(int capacity = default_atom_capacity);
   Geometry(const Geometry&) = delete;
   Geometry& operator=(const Geometry&) = delete;
@@ -161,6 +166,16 @@ class Geometry {
 
   int label_length = 0;  ///< label characters a listing shows per atom; 0 = no labels
 
+ private:
+  // The capacity and the counts come before the columns, which are bound to the counts.
+  int atom_capacity_;
+  int atom_count_ = 0;
+  int real_atom_count_ = 0;
+  int opt_coord_count_ = 0;
+  int sym_count_ = 0;
+
+ public:
+  // Entries in use: 1..atom_count, except where said.
   Column<int> atomic_numbers;            ///< 1..97 elements, 98..107 pseudo-elements
   Column<Vec3> input_coords;             ///< as read: Å and radians, or x, y, z in Å
   Column<Vec3> cartesian_coords;         ///< x, y, z in Å
@@ -168,22 +183,16 @@ class Geometry {
   Column<int> NB;                        ///< bond-angle reference
   Column<int> NC;                        ///< dihedral reference
   Column<AtomLabel> atom_labels;         ///< blanks where an atom has no label
-  Column<double> atom_masses;            ///< by place among the atoms that are not dummy atoms
+  Column<double> atom_masses;            ///< 1..real_atom_count, by place among those atoms
   Column<std::array<int, 3>> opt_flags;  ///< flag of coordinates 1..3 as read
-  Column<OptCoord> opt_coord_list;       ///< [1..3 × capacity]
-  Column<int> sym_reference_atoms;       ///< [1..3 × capacity]
-  Column<int> sym_functions;             ///< [1..3 × capacity] 1..19
-  Column<int> sym_dependent_atoms;       ///< [1..3 × capacity]
-  Column<double> sym_multipliers;        ///< [1..3 × capacity] one per function-19 relation
+  Column<OptCoord> opt_coord_list;       ///< 1..opt_coord_count, room for 3 × capacity
+  Column<int> sym_reference_atoms;       ///< 1..sym_count, room for 3 × capacity
+  Column<int> sym_functions;             ///< 1..sym_count: 1..19
+  Column<int> sym_dependent_atoms;       ///< 1..sym_count
+  Column<double> sym_multipliers;        ///< one per function-19 relation, within 1..sym_count
 
  private:
   static int bounded(int n, int limit) { return n < 0 ? 0 : n > limit ? limit : n; }
-
-  int atom_capacity_;
-  int atom_count_;
-  int real_atom_count_ = 0;
-  int opt_coord_count_ = 0;
-  int sym_count_ = 0;
 };
 
 }  // namespace molsite

@@ -30,11 +30,6 @@ struct Workspace {
   std::string scratch_text;
   /// The geometry faults of this molecule, recorded where they are reported or found.
   FaultRecord faults{};
-  /// Whether the store's positions are those a conversion of its atoms as they now stand gives:
-  /// set by the completion when its conversion placed every atom as given and it changed no
-  /// atom after that, cleared by the reader. Whatever changes an atom's values, connectivity or
-  /// element, or the atom count, after the completion clears it too.
-  bool positions_as_given = false;
   /// Folder of the user manual as a file URL ending in "/", for the reports that point there.
   std::string_view manual_address = molsite::manual_address;
 };

@@ -147,7 +147,7 @@ std::string BuildRecord::text() const {
       size += number_size * (molecule_numbers + file_numbers * entry.files.size()) + entry.messages.size() +
               entry.summary.size();
   std::string text;
-  make_room(text, size);
+  text.reserve(size);
   text = heading;
   put(text, program_);
   put(text, folder_);

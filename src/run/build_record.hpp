@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "common/files.hpp"
-#include "common/memory.hpp"
 
 namespace molsite {
 
@@ -76,7 +75,7 @@ class BuildRecord {
  private:
   std::uint64_t program_;
   FileStamp folder_;
-  std::vector<MoleculeRecord, InPlaceAllocator<MoleculeRecord>> molecules_;  // molecule i at i - 1
+  std::vector<MoleculeRecord> molecules_;  // molecule i at i - 1
 };
 
 /// The identity of the running program: its version and the program file (its place, size and

@@ -34,10 +34,12 @@
 #include "run/molecule_builders.hpp"
 #include "run/rebuild.hpp"
 #include "run/site_writer.hpp"
+#include "run/viewer_kit_placement.hpp"
 #include "site/catalogue.hpp"
 #include "site/catalogue_json.hpp"
 #include "site/catalogue_page.hpp"
 #include "site/control_file.hpp"
+#include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/thumbnail.hpp"
@@ -162,6 +164,26 @@ struct StartedSite {
   FolderLock lock;                 // held on the site folder until the run ends
 };
 
+// Where each of a molecule's files is in its step, which puts them in place in this order: the
+// coordinate file first, then the files made from it, the viewer page last.
+struct MoleculeFiles {
+  static constexpr std::size_t absent = static_cast<std::size_t>(-1);
+  std::size_t coordinates = 0;
+  std::size_t coordinate_script = absent;  // with --offline
+  std::size_t page = 1;
+  std::size_t count = 2;
+
+  static MoleculeFiles of(const RunOptions& options) {
+    MoleculeFiles files;
+    std::size_t next = 0;
+    files.coordinates = next++;
+    if (options.offline) files.coordinate_script = next++;
+    files.page = next++;
+    files.count = next;
+    return files;
+  }
+};
+
 // What every molecule's pages are built from, besides its own files, and the records of the
 // last build and of this one.
 struct SitePages {
@@ -170,7 +192,7 @@ struct SitePages {
   std::string manual_address;
   const std::vector<bool>& shares_files;
   std::uint64_t site_inputs;  // fingerprint of all the above and the program; 0: no record kept
-  std::size_t files_per_molecule;
+  MoleculeFiles files;
   const BuildRecord& last_build;
   BuildRecord& this_build;        // each builder keeps the records of its own molecules
   DatasetsAhead& datasets_ahead;  // each builder takes its molecule's data set
@@ -223,10 +245,11 @@ FolderLock lock_site(Console& console, bool wait) {
 }
 
 // Removes the temporary files that runs killed while writing left in the folders a run writes:
-// the site's two folders and the working folder, where the build record is kept.
-void clear_away_litter() {
+// the site's two folders, the working folder, where the build record is kept, and the viewer kit.
+void clear_away_litter(const RunOptions& options) {
   for (std::string_view folder : {site_folder, page_folder, std::string_view(".")})
     remove_stale_temporaries(std::string(folder));
+  if (options.viewer) remove_stale_temporaries(viewer_kit_folder);
 }
 
 std::string_view plural(int n, std::string_view one, std::string_view more) {
@@ -264,13 +287,16 @@ void report_geometry(const SitePages& pages, Tally& tally, std::ostream& message
 }
 
 // Lays out molecule i's files in the order they are put in place: the files the page loads
-// first (the coordinate file, then its thumbnail when there is one), the page last.
+// first (the coordinate file, its coordinate script with --offline, then its thumbnail when there
+// is one), the page last.
 void lay_out_files(const SitePages& pages, const Molecule& molecule, Step& step, bool thumbnail) {
-  step.files.resize(pages.files_per_molecule + (thumbnail ? 1 : 0));
-  OutputFile& coordinates = step.files.front();
+  step.files.resize(pages.files.count + (thumbnail ? 1 : 0));
+  OutputFile& coordinates = step.files[pages.files.coordinates];
   OutputFile& page = step.files.back();
   coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
   page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
+  if (pages.files.coordinate_script != MoleculeFiles::absent)
+    step.files[pages.files.coordinate_script].path.assign(coordinates.path).append(".js");
   if (thumbnail) step.files[step.files.size() - 2].path.assign(site_folder).append(thumbnail_name(molecule));
   for (OutputFile& file : step.files)
     file.in_place = false;
@@ -280,7 +306,7 @@ void lay_out_files(const SitePages& pages, const Molecule& molecule, Step& step,
 // that file from the step when there is nothing to draw. Tells whether it was drawn.
 bool draw_thumbnail(const SitePages& pages, const Molecule& molecule, const Workspace& ws,
                     const ListedGeometry& listed, Step& step) {
-  if (step.files.size() <= pages.files_per_molecule) return false;
+  if (step.files.size() <= pages.files.count) return false;
   OutputFile& thumbnail = step.files[step.files.size() - 2];
   const std::vector<DrawnAtom> atoms =
       atoms_to_draw(ws.geometry, listed.atoms_read, ws.faults.contains(GeometryFault::coincident_atoms));
@@ -317,7 +343,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   const MoleculeRecord* recorded = pages.last_build.find(i, inputs);
   lay_out_files(
       pages, molecule, step,
-      pages.options.catalogue && (recorded == nullptr || recorded->files.size() > pages.files_per_molecule));
+      pages.options.catalogue && (recorded == nullptr || recorded->files.size() > pages.files.count));
   if (const MoleculeRecord* last =
           take_from_record(pages.last_build, pages.this_build, i, inputs, step, work.file_text)) {
     ++tally.molecules;
@@ -328,7 +354,12 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   }
 
   work.lend_file_texts(step);
-  OutputFile& coordinates = step.files.front();
+  // The thumbnail, if any, comes after these and is dropped from the step only once the page is
+  // done, so that they stay where they are.
+  OutputFile& coordinates = step.files[pages.files.coordinates];
+  OutputFile* script = pages.files.coordinate_script == MoleculeFiles::absent
+                           ? nullptr
+                           : &step.files[pages.files.coordinate_script];
   StringOutput messages(step.messages);
   StringOutput page_text(step.files.back().content);
   StringOutput coordinate_text(coordinates.content);
@@ -357,6 +388,13 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
                .errors = messages,
                .scratch_text = {},
                .manual_address = pages.manual_address};
+  // The coordinate script hands the viewer the coordinate file as the page loads it.
+  auto write_script = [&] {
+    if (script == nullptr) return;
+    StringOutput script_text(script->content);
+    write_coordinate_script(script_text, std::string_view(coordinates.path).substr(page_folder.size()),
+                            coordinates.content);
+  };
   ListedGeometry listed;
   try {
     listed = write_dataset_listing(ws, coordinate_text);
@@ -364,10 +402,12 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     // The geometry block held a geometry, whose fault ends the run; `listed` is not looked at,
     // as the listing it would describe did not end.
     coordinates.content.clear();
-    if (step.files.size() > pages.files_per_molecule) step.files.erase(step.files.end() - 2);
+    write_script();
+    if (step.files.size() > pages.files.count) step.files.erase(step.files.end() - 2);
     report_geometry(pages, tally, messages, i, dataset_path, ws, ListedGeometry{});
     throw;
   }
+  write_script();
   write_viewer_closing(page_text);
   const bool dataset_read = dataset.status == InputStatus::read;
   if (dataset_read) report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
@@ -452,8 +492,7 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const StartedSite& started, const RunOptions& options, Console& console,
-                MoleculeBuilders& builders) {
+void build_site(const StartedSite& started, const RunOptions& options, Console& console) {
   const SiteList& site = started.list;
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
@@ -469,13 +508,13 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                         .manual_address = std::move(manual_address),
                         .shares_files = started.shares_files,
                         .site_inputs = inputs,
-                        .files_per_molecule = 2,
+                        .files = MoleculeFiles::of(options),
                         .last_build = last_build,
                         .this_build = this_build,
                         .datasets_ahead = datasets_ahead};
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
-  // writer thread starts after the watch, and the builders' threads started with interrupts held
+  // writer thread starts after the watch, and the builders' threads start with interrupts held
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   // The stamps of a molecule's files go into this build's record once the files are in place.
@@ -484,15 +523,12 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       for (std::size_t k = 0; k < step.files.size(); ++k)
         this_build.stamp(step.molecule, k, step.files[k].stamp);
   });
-  builders.start(count, molecules_ahead, writer,
-                 [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
-                   write_molecule(pages, work, i, step, tally);
-                 });
-  // The builders use the writer and the pages: they stop before either goes, however the build ends.
-  struct StopBuilders {
-    MoleculeBuilders& builders;
-    ~StopBuilders() { builders.stop(); }
-  } stop_builders{builders};
+  // Made after the writer and the pages they use, the builders stop before either goes,
+  // however the build ends.
+  MoleculeBuilders builders(builder_threads(), count, molecules_ahead, writer,
+                            [&pages](MoleculeWork& work, int i, Step& step, Tally& tally) {
+                              write_molecule(pages, work, i, step, tally);
+                            });
   Tally tally;
 
   const std::string index_path = std::string(site_folder) + site.list_name + ".html";
@@ -556,12 +592,18 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     // was not touched since, unless it changes stamp.
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
-    clear_away_litter();
   } catch (const FileError& failure) {
     console.err << "molsite: " << failure.what() << '\n';
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
     throw RunEnded(1);
   }
+  // The viewer kit goes beside a site that is complete.
+  try {
+    if (options.viewer) place_viewer_kit(viewer_kit_folder, console.err);
+  } catch (const FileError& failure) {
+    fail(console, failure.what());
+  }
+  clear_away_litter(options);
   if (!options.quiet) write_summary(console.err, count, tally, writer.files_unchanged());
 }
 
@@ -586,10 +628,8 @@ int run(const std::vector<std::string>& args, Console& console) {
       break;
   }
   if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
-  // The builders' threads start now and make their stores while the list is read and checked.
-  MoleculeBuilders builders(builder_threads());
   const StartedSite site = start_up(command, console);
-  build_site(site, command.options, console, builders);
+  build_site(site, command.options, console);
   return 0;
 }
 

@@ -4,9 +4,8 @@
 
 namespace molsite {
 
-// The threads wake each other only when one of them is asleep, and the writer takes every step
-// that waits in one go: a long list then costs a few wake-ups per batch of molecules, not several
-// per molecule.
+// The writer takes every step that waits in one go, so a long list costs a wake-up per batch of
+// molecules rather than one per molecule.
 
 SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length,
                        std::function<void(const Step&)> placed)
@@ -57,23 +56,16 @@ void SiteWriter::rethrow_failure() {
 
 void SiteWriter::submit(Step step) {
   std::unique_lock lock(mutex_);
-  if (!failure_ && queue_.size() >= queue_length_) {
-    ++waiting_;
-    changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
-    --waiting_;
-  }
+  changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
   rethrow_failure();
   queue_.push_back(std::move(step));
-  const bool wake = writer_asleep_;
   lock.unlock();
-  if (wake) changed_.notify_all();
+  changed_.notify_all();
 }
 
 void SiteWriter::finish() {
   std::unique_lock lock(mutex_);
-  ++waiting_;
   changed_.wait(lock, [this] { return failure_ || (queue_.empty() && !busy_); });
-  --waiting_;
   rethrow_failure();
 }
 
@@ -91,14 +83,12 @@ void SiteWriter::work() {
   std::deque<Step> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    writer_asleep_ = true;
     changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !failure_); });
-    writer_asleep_ = false;
     if (queue_.empty() || failure_) return;  // stopping
     batch.swap(queue_);
     busy_ = true;
-    if (waiting_ > 0) changed_.notify_all();  // room in the queue
     lock.unlock();
+    changed_.notify_all();  // room in the queue
 
     int replaced = 0;
     int unchanged = 0;
@@ -151,7 +141,7 @@ void SiteWriter::work() {
     for (Step& step : batch)
       if (spares_.size() < 2 * queue_length_ + 2) spares_.push_back(std::move(step));
     batch.clear();
-    if (waiting_ > 0) changed_.notify_all();
+    changed_.notify_all();  // the queue is done, or failed
   }
 }
 

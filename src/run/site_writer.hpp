@@ -86,10 +86,8 @@ class SiteWriter {
   std::condition_variable changed_;
   std::deque<Step> queue_;
   std::vector<Step> spares_;
-  bool busy_ = false;           // the writer thread is doing steps it has taken from the queue
-  bool stopping_ = false;       // the thread ends; what is left in the queue is dropped
-  bool writer_asleep_ = false;  // the writer thread waits for steps
-  int waiting_ = 0;             // threads waiting in submit() or finish()
+  bool busy_ = false;      // the writer thread is doing steps it has taken from the queue
+  bool stopping_ = false;  // the thread ends; what is left in the queue is dropped
   std::exception_ptr failure_;
   int replaced_ = 0;
   int unchanged_ = 0;

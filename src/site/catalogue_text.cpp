@@ -99,7 +99,7 @@ void write_markup_text(std::ostream& out, std::string_view text) {
   });
 }
 
-void write_json_string(std::ostream& out, std::string_view text) {
+void write_json_text(std::ostream& out, std::string_view text) {
   out << '"';
   for_each_character(text, [&out](std::string_view c) {
     if (c == "\xE2\x80\xA8") {

@@ -21,7 +21,7 @@ void write_markup_text(std::ostream& out, std::string_view text);
 /// Writes the text as a JSON string, quotes included: as valid UTF-8, with '"' and "\\"
 /// escaped, control characters (U+0000..U+001F, U+007F) as escapes, and U+2028 and U+2029
 /// escaped too, so that the string is also a valid JavaScript literal.
-void write_json_string(std::ostream& out, std::string_view text);
+void write_json_text(std::ostream& out, std::string_view text);
 
 /// Writes a file name for a link: every byte other than letters, digits and "-._~()+,!*" as a
 /// %XX escape, so that blanks and "&" in a name cannot break the address.

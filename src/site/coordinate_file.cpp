@@ -31,22 +31,21 @@ bool has_symbol(int element) {
 }  // namespace
 
 void write_coordinate_file(const Geometry& geometry, int atoms_read, std::ostream& out) {
-  const int atoms = std::min(atoms_read, geometry.atom_capacity());
   int listed = 0;
-  for_each_listed_atom(geometry, atoms, atoms, [&listed](int, int) { ++listed; });
+  for_each_listed_atom(geometry, atoms_read, atoms_read, [&listed](int, int) { ++listed; });
 
   // The count line is real_atom_count, except when fewer atoms are left to write: a fault
-  // report's listing may already have lowered atom_count (" 0SCF" with " COORD"), and an atom
-  // without a symbol is left out with its position. A reader of the file must find as many
-  // atom lines as the first line announces.
+  // report's listing may have lowered the atom count below the atoms that real_atom_count
+  // counts (" 0SCF" with " COORD"), and an atom without a symbol is left out with its position.
+  // A reader of the file must find as many atom lines as the first line announces.
   const int columns = std::min(geometry.real_atom_count(), listed);
   int lines = 0;
-  for_each_listed_atom(geometry, atoms, columns, [&lines](int element, int) {
+  for_each_listed_atom(geometry, atoms_read, columns, [&lines](int element, int) {
     if (has_symbol(element)) ++lines;
   });
   FieldWriter file(out);
   file << int_field(lines, 5) << "\n \n";
-  for_each_listed_atom(geometry, atoms, columns, [&geometry, &file](int element, int column) {
+  for_each_listed_atom(geometry, atoms_read, columns, [&geometry, &file](int element, int column) {
     if (!has_symbol(element)) return;
     const Vec3& position = geometry.cartesian_coords[column];
     file << printing_symbol(element);

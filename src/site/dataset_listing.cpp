@@ -149,7 +149,8 @@ ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   // Symmetry relations of an earlier molecule must not show in this molecule's fault reports.
   geometry.set_sym_count(0);
   geometry.set_opt_coord_count(0);
-  ListedGeometry listed{.outcome = READMO(ws)};
+  const GeometryRead read = READMO(ws);
+  ListedGeometry listed{.outcome = read.outcome};
   const ReadOutcome outcome = listed.outcome;
 
   if (outcome == ReadOutcome::geometry && geometry.atom_count() >= 1 && geometry.real_atom_count() >= 1) {
@@ -164,16 +165,16 @@ ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
     // unclosed parenthesis, a label above 38 characters, flag letters, a translation vector
     // before an atom) it is the only conversion: without it the coordinate file would show what
     // an earlier molecule left.
-    if (!ws.positions_as_given) internal_to_cartesian(ws);
+    if (read.positions != CompletedPositions::stand) internal_to_cartesian(ws);
     collect_coordinates_to_optimise(geometry);
-    // Preparing the listing may lower atom_count (" 0SCF" with " COORD"); the coordinate file
-    // still takes every atom read.
-    const int atoms_read = listed.atoms_read = geometry.atom_count();
+    // The coordinate file takes every atom read, before preparing the listing lowers the
+    // store's atom count (" 0SCF" with " COORD" lists only the atoms that are not dummy atoms).
+    listed.atoms_read = geometry.atom_count();
+    write_coordinate_file(geometry, listed.atoms_read, coordinates);
     if (show_dataset) {
       prepare_listing(geometry, ws.keywords);
       list_geometry(geometry, ws.keywords, ListingForm::dataset, ws.listing);
     }
-    write_coordinate_file(geometry, atoms_read, coordinates);
   }
 
   if (show_dataset) {

@@ -22,41 +22,12 @@ export function buildExampleSite(offline) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-browser-'));
   fs.cpSync(path.join(sourceDir, 'examples', 'site'), path.join(root, 'site'), { recursive: true });
   const args = ['molecules.txt', 'data_sets'];
-  let run = spawnSync(exe, offline ? ['--offline', ...args] : args, { cwd: path.join(root, 'site'), encoding: 'utf8' });
-  // Development only, removed with ensureKitForDevelopment: a molsite without --offline.
-  if (offline && run.status !== 0 && /--offline/.test(run.stderr)) {
-    run = spawnSync(exe, args, { cwd: path.join(root, 'site'), encoding: 'utf8' });
-  }
+  const run = spawnSync(exe, offline ? ['--offline', ...args] : args, { cwd: path.join(root, 'site'), encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`molsite failed (${run.status}): ${run.stderr}`);
-  ensureKitForDevelopment(root, offline);
+  // The tests draw with the kit that molsite wrote, never with one of their own.
+  if (!fs.existsSync(path.join(root, 'jsmol', 'molsite-viewer-kit.txt'))) throw new Error('molsite wrote no viewer kit');
   return root;
 }
-
-// ==== DEVELOPMENT ONLY: delete this function (and its call and the retry above) once molsite ====
-// ==== writes the viewer kit and, with --offline, the NAME.xyz.js files itself.              ====
-// Puts the kit into ROOT/jsmol and, for an offline site, writes NAME.xyz.js beside each NAME.xyz,
-// as molsite will; does nothing where molsite wrote them.
-function ensureKitForDevelopment(root, offline) {
-  const kit = path.join(root, 'jsmol');
-  if (!fs.existsSync(path.join(kit, 'molsite-viewer-kit.txt'))) {
-    const build = path.join(sourceDir, 'node_modules', '3dmol');
-    fs.mkdirSync(kit, { recursive: true });
-    fs.copyFileSync(path.join(sourceDir, 'viewer', 'JSmol.min.js'), path.join(kit, 'JSmol.min.js'));
-    fs.copyFileSync(path.join(build, 'build', '3Dmol-min.js'), path.join(kit, '3Dmol-min.js'));
-    fs.copyFileSync(path.join(build, 'build', '3Dmol-min.js.LICENSE.txt'), path.join(kit, '3Dmol-min.js.LICENSE.txt'));
-    fs.copyFileSync(path.join(build, 'LICENSE'), path.join(kit, 'LICENSE-3Dmol.txt'));
-    fs.writeFileSync(path.join(kit, 'molsite-viewer-kit.txt'), 'molsite viewer kit (written by the browser tests)\n');
-  }
-  if (!offline) return;
-  const pages = path.join(root, 'HTML Files', 'data_molecules');
-  for (const name of fs.readdirSync(pages).filter((n) => n.endsWith('.xyz'))) {
-    const script = path.join(pages, `${name}.js`);
-    if (fs.existsSync(script)) continue;
-    const text = fs.readFileSync(path.join(pages, name), 'latin1');
-    fs.writeFileSync(script, `molsiteCoordinates(${JSON.stringify(name)}, ${JSON.stringify(text)});\n`, 'latin1');
-  }
-}
-// ==== END OF DEVELOPMENT ONLY ====
 
 /// The viewer pages of a built site: [{page, file}] with the page's path and the coordinate
 /// file's path as the page's script names it.

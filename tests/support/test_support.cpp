@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "site/viewer_kit.hpp"
+
 namespace molsite::testing {
 
 namespace fs = std::filesystem;
@@ -123,7 +125,15 @@ RunResult run_program(const fs::path& program, const fs::path& folder, const std
 }
 
 RunResult run_molsite(const fs::path& folder, const std::vector<std::string>& args) {
-  return run_program(molsite_exe(), folder, args);
+  RunResult result = run_program(molsite_exe(), folder, args);
+  // A build without the viewer kit says so at the end of every run; the tests of everything
+  // else read standard error as a build with the kit writes it.
+  if (!viewer_kit_built()) {
+    const std::string line =
+        "molsite: no viewer written to '../jsmol/': this molsite was built without its viewer kit\n";
+    if (std::size_t at = result.err.find(line); at != std::string::npos) result.err.erase(at, line.size());
+  }
+  return result;
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -133,6 +143,11 @@ std::vector<std::string> split_lines(const std::string& text) {
   while (std::getline(in, line))
     lines.push_back(line);
   return lines;
+}
+
+std::string water(std::string_view title, std::string_view oh) {
+  return "PM7\n" + std::string(title) + "\n\nO 0.0 0.0 0.0\nH " + std::string(oh) +
+         " 0.0 0.0\nH -0.24 0.93 0.0\n\n";
 }
 
 std::string read_file(const fs::path& file) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace molsite::testing {
@@ -70,8 +71,13 @@ class Child {
 RunResult run_program(const std::filesystem::path& program, const std::filesystem::path& folder,
                       const std::vector<std::string>& args);
 
-/// Runs molsite with `args` in `folder` to its end.
+/// Runs molsite with `args` in `folder` to its end. In a build without the viewer kit, the line
+/// that says no viewer was written is taken out of standard error.
 RunResult run_molsite(const std::filesystem::path& folder, const std::vector<std::string>& args);
+
+/// The data set of a water molecule (formula H2O) with `title` on its title line; `oh` is the
+/// length of its first O-H bond in Å, for a data set changed without changing its formula.
+std::string water(std::string_view title = "Water", std::string_view oh = "0.96");
 
 /// The whole content of a file, bytes as they are; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& file);

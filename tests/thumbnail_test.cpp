@@ -165,6 +165,10 @@ TEST(ThumbnailAtoms, DummyAtomsAndPseudoElementsAreLeftOutAndAStoppedConversionK
     EXPECT_EQ(atoms[0].element, 6);
     EXPECT_EQ(atoms[1].element, 8);
     EXPECT_EQ(atoms[1].position, (Vec3{1.2, 0, 0}));
+    // A listing that shows fewer atoms (" 0SCF" with " COORD") lowers the count; the atoms read
+    // are drawn all the same.
+    s.g.set_atom_count(1);
+    EXPECT_EQ(atoms_to_draw(s.g, 4, false).size(), 2u);
   }
   {
     // Atoms 2 and 3, the references of atom 4, coincide: atoms 4 and 5 are not placed.

@@ -236,8 +236,13 @@ void append_colour(std::string& text, std::uint32_t colour, double shade) {
 }  // namespace
 
 std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, bool conversion_stopped) {
+  // The listing may have lowered the atom count since (" 0SCF" with " COORD"), while the store
+  // still holds atoms 1..atoms_read: they are read from the columns' whole ranges.
+  const auto count = static_cast<std::size_t>(std::clamp(atoms_read, 0, geometry.atom_capacity()));
+  const std::span<const int> elements(geometry.atomic_numbers.begin(), count);
+  const std::span<const Vec3> positions(geometry.cartesian_coords.begin(), count);
+  const std::span<const int> bond_references(geometry.NA.begin(), count);
   std::vector<DrawnAtom> atoms;
-  const int last = std::min(atoms_read, geometry.atom_capacity());
   auto take = [&atoms](int element, const Vec3& position) {
     if (!is_styled_element(element)) return;
     for (double x : position)
@@ -245,21 +250,19 @@ std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, b
     atoms.push_back({element, position});
   };
   if (conversion_stopped) {
-    for (int a = 1; a <= last; ++a) {
-      const Vec3& position = geometry.cartesian_coords[a];
-      const bool not_placed = geometry.NA[a] != 0 && position == Vec3{0, 0, 0};
-      if (geometry.atomic_numbers[a] != dummy_atom && !not_placed) take(geometry.atomic_numbers[a], position);
+    for (std::size_t a = 0; a < count; ++a) {
+      const bool not_placed = bond_references[a] != 0 && positions[a] == Vec3{0, 0, 0};
+      if (elements[a] != dummy_atom && !not_placed) take(elements[a], positions[a]);
     }
     return atoms;
   }
   // The conversion has moved the positions of the atoms that are not dummy atoms, in order, to
   // the first columns.
-  int column = 0;
-  for (int a = 1; a <= last && column < geometry.real_atom_count(); ++a) {
-    const int element = geometry.atomic_numbers[a];
-    if (element == dummy_atom) continue;
-    ++column;
-    take(element, geometry.cartesian_coords[column]);
+  const auto columns = static_cast<std::size_t>(std::max(0, geometry.real_atom_count()));
+  std::size_t column = 0;
+  for (std::size_t a = 0; a < count && column < columns; ++a) {
+    if (elements[a] == dummy_atom) continue;
+    take(elements[a], positions[column++]);
   }
   return atoms;
 }

@@ -26,6 +26,7 @@
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "site/control_file.hpp"
+#include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/molecule_table.hpp"
@@ -50,11 +51,46 @@ inline std::string atom_line_input(std::string_view bytes) {
   return "";
 }
 
+/// The coordinate script's JSON string, written eight bytes at a time, against the plain
+/// escaping of one byte after the other, on the text from every start (so that every byte falls
+/// at every place of a word). Returns what went wrong, or "".
+inline std::string json_string_input(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  for (std::size_t start = 0; start < std::min<std::size_t>(bytes.size() + 1, 9); ++start) {
+    const std::string_view text = bytes.substr(start);
+    std::string plain = "\"";
+    for (char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        plain += '\\';
+        plain += c;
+      } else if (c == '\n') {
+        plain += "\\n";
+      } else if (c == '\t') {
+        plain += "\\t";
+      } else if (c == '\r') {
+        plain += "\\r";
+      } else if (byte < 0x20) {
+        plain += "\\u00";
+        plain += hex[byte >> 4];
+        plain += hex[byte & 0xf];
+      } else {
+        plain += c;
+      }
+    }
+    plain += '"';
+    std::ostringstream fast;
+    write_json_string(fast, text);
+    if (fast.str() != plain) return "the coordinate script's JSON string differs from the plain escaping";
+  }
+  return "";
+}
+
 /// read_number at every start position (and a few outside the text), each against the general
 /// reading and its nearest integer against nearest_int_at; upper_case_line with counts below,
 /// inside and beyond the text, and against upper_case_letters where no tab or "=" makes them
-/// differ; and the look at the text as an atom line. Returns what went wrong, or "" when all is
-/// well.
+/// differ; the look at the text as an atom line; and the text as a JSON string. Returns what went wrong, or
+/// "" when all is well.
 inline std::string text_utils_input(std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
   bool has_digit = false;
@@ -79,6 +115,7 @@ inline std::string text_utils_input(std::string_view bytes) {
     if (by_line != by_letters) return "upper_case_letters differs from upper_case_line";
   }
   if (std::string complaint = atom_line_input(bytes); !complaint.empty()) return complaint;
+  if (std::string complaint = json_string_input(bytes); !complaint.empty()) return complaint;
 
   for (int count : {-1, 0, 1, size / 2, size - 1, size, size + 7}) {
     std::string text(bytes);

@@ -1,88 +1,16 @@
 // The catalogue page of the example site in a real browser (headless Chromium driven by
 // puppeteer-core), served over http and opened from file://: the filter leaves the rows it should
 // and says how many, the address keeps it, a click on a column head sorts, and every thumbnail
-// shows pixels. Run with `node --test tests/browser/`; MOLSITE names the built program (default
-// build/molsite; MOLSITE_EXE as ctest gives it), CHROMIUM the browser (default /usr/bin/chromium;
-// MOLSITE_CHROMIUM as ctest gives it).
+// shows pixels (a screenshot of each page is kept in MOLSITE_TEST_OUTPUT). Run by ctest's
+// "browser" test, which names the built program (MOLSITE_EXE).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { pathToFileURL } from 'node:url';
+import { buildExampleSite, decodePng, launchBrowser, outputDir, serve } from './support.mjs';
 
-const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const molsite = process.env.MOLSITE_EXE || process.env.MOLSITE || path.join(source, 'build', 'molsite');
-const chromium = process.env.MOLSITE_CHROMIUM || process.env.CHROMIUM || '/usr/bin/chromium';
-
-let folder, browser, server, origins;
-
-// A port nobody listens on now.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer();
-    probe.once('error', reject);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
-async function waitForServer(url) {
-  for (let k = 0; k < 100; k++) {
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`no server at ${url}`);
-}
-
-// Decodes a PNG of 8-bit RGB or RGBA, not interlaced, as the browser's screenshots are.
-function decodePng(png) {
-  let at = 8, width = 0, height = 0, channels = 0;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'bit depth');
-      channels = { 2: 3, 6: 4 }[body[9]];
-      assert.ok(channels && body[12] === 0, 'RGB or RGBA, not interlaced');
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; x++) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c;
-      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
-        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
-      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
-      pixels[y * stride + x] = (v + predicted) & 0xff;
-    }
-  }
-  return { width, height, channels, pixels };
-}
+let root, browser, server, origins;
 
 // Pixels of an element's picture that are clearly not the white page.
 async function inkedPixels(element) {
@@ -96,34 +24,19 @@ async function inkedPixels(element) {
 }
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-catalogue-'));
-  fs.cpSync(path.join(source, 'examples', 'site'), path.join(folder, 'site'), { recursive: true });
-  execFileSync(molsite, ['molecules.txt', 'data_sets'], { cwd: path.join(folder, 'site'), stdio: 'pipe' });
-
-  const port = await freePort();
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1'],
-    { cwd: path.join(folder, 'HTML Files'), stdio: 'ignore' });
-  const served = `http://127.0.0.1:${port}/molecules_catalogue.html`;
-  await waitForServer(served);
+  root = buildExampleSite(false);
+  server = await serve(root);
   origins = {
-    http: served,
-    file: pathToFileURL(path.join(folder, 'HTML Files', 'molecules_catalogue.html')).href,
+    http: `${server.url}/HTML%20Files/molecules_catalogue.html`,
+    file: pathToFileURL(path.join(root, 'HTML Files', 'molecules_catalogue.html')).href,
   };
-
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    protocolTimeout: 30000,
-    userDataDir: path.join(folder, 'browser-profile'),
-    args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--disable-quic', '--headless'],
-  });
+  browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
-  server?.kill();
-  if (folder) fs.rmSync(folder, { recursive: true, force: true });
+  await server?.stop();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
 });
 
 // The species and the count of the rows shown.
@@ -136,7 +49,7 @@ async function shown(page) {
 }
 
 async function open(url) {
-  const page = await browser.newPage();
+  const page = await browser.browser.newPage();
   await page.setViewport({ width: 1300, height: 1800 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -203,6 +116,10 @@ for (const origin of ['http', 'file']) {
       assert.ok(loaded && lazy, name);
       assert.ok(await inkedPixels(image) > 100, `${name} shows too few pixels`);
     }
+    // Kept as test output, to be looked at.
+    fs.mkdirSync(outputDir, { recursive: true });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({ path: path.join(outputDir, `catalogue-${origin}.png`) });
     await page.close();
   });
 }

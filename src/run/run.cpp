@@ -1,6 +1,8 @@
-// The run driver: the start-up checks, the molecule loop that builds each molecule's viewer
-// page, data-set listing and coordinate file in memory, and the hand-over of every finished file
-// to the writer thread, which puts it in place.
+// The run driver: the start-up checks and the site's lock, the molecule loop that builds each
+// molecule's files in memory (viewer page with its data-set listing, coordinate file, and the
+// coordinate script and thumbnail when asked for), the hand-over of every finished file to the
+// writer thread, which puts it in place, and, once the site is complete, the catalogue, the index
+// page and the viewer kit.
 #include "run/run.hpp"
 
 #include <fcntl.h>

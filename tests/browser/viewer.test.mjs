@@ -2,7 +2,8 @@
 // bonds and hydrogen bonds expected, over HTTP and, built with --offline, from disk; on the water
 // dimer's page the measurements, the mouse and the saved image; coordinate files with awkward
 // names; the messages in the box when there is nothing to draw; and a page's own $ left alone.
-// Two screenshots of the water dimer's page are kept in MOLSITE_TEST_OUTPUT.
+// Two screenshots of the water dimer's page (over HTTP) and one of benzene's (from disk) are kept
+// in MOLSITE_TEST_OUTPUT.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -74,7 +75,20 @@ describe('every page of the example site draws its molecule', () => {
         for (let next; (next = waiting.shift());) {
           const opened = await openViewer(chromium.browser, address(next.page));
           try {
-            await assertDrawn(opened, next.file, path.basename(next.page, '_jmol.html'));
+            const molecule = path.basename(next.page, '_jmol.html');
+            await assertDrawn(opened, next.file, molecule);
+            if (molecule === 'Benzene') {
+              // The ring is first shown nearly face on (its principal axes), not edge on: its
+              // carbons spread on the screen as far up and down as across.
+              const carbons = await opened.page.evaluate((indices) =>
+                indices.map((i) => window.molsiteViewer.atomOnScreen(i)),
+                readXyz(next.file).flatMap((atom, i) => (atom.elem === 'C' ? [i] : [])));
+              const spread = (axis) => Math.max(...carbons.map((c) => c[axis])) - Math.min(...carbons.map((c) => c[axis]));
+              assert.ok(spread('y') > 0.7 * spread('x') && spread('x') > 0.7 * spread('y'), JSON.stringify(carbons));
+              // A page opened from disk, kept as test output to be looked at.
+              if (root() === offline)
+                await opened.page.screenshot({ path: path.join(outputDir, 'benzene-from-disk.png') });
+            }
           } catch (error) {
             error.message = `${path.basename(next.page)}: ${error.message}`;
             throw error;

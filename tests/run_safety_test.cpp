@@ -208,7 +208,14 @@ class SiteHeld {
   int fd_;
 };
 
+// The huge inputs are read under a limit of the address space, which a program built with a
+// sanitizer cannot start under (its shadow memory alone is terabytes of address space): there
+// they run without it, and still must be refused by their size.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr rlim_t memory_limit = 0;
+#else
 constexpr rlim_t memory_limit = rlim_t{512} << 20;
+#endif
 const std::string page = "HTML Files/data_molecules/Water_jmol.html";
 const std::string waiting =
     "molsite: another run is writing the site '../HTML Files/'; waiting for it to end";

@@ -5,7 +5,6 @@
 // refused by name even under a memory limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,6 +26,8 @@ namespace molsite {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Child;
+using testing::ErrorStream;
 using testing::is_date_line;
 using testing::molsite_exe;
 using testing::read_file;
@@ -47,93 +48,9 @@ void write_inputs(const TempSite& site) {
   site.write("sets/Steam.kvi", water("steam"));
 }
 
-// Where a started run's standard error goes.
-enum class ErrorStream {
-  file,         // a file the test reads
-  reader_gone,  // a pipe whose reading end is closed before the run starts
-  closed,       // no descriptor at all
-};
-
-// molsite started in the working folder of `site`, its standard output and error in files.
-class Started {
- public:
-  Started(const TempSite& site, const std::vector<std::string>& args, ErrorStream err = ErrorStream::file,
-          rlim_t address_space = 0)
-      : out_(site.root() / ("out." + std::to_string(++count_))),
-        err_(site.root() / ("err." + std::to_string(count_))) {
-    int pipe_ends[2] = {-1, -1};
-    if (err == ErrorStream::reader_gone) {
-      EXPECT_EQ(::pipe(pipe_ends), 0);
-      ::close(pipe_ends[0]);
-    }
-    std::vector<std::string> argv_text = {molsite_exe().string()};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string folder = site.work().string();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int error = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      if (err == ErrorStream::file) ::dup2(error, 2);
-      if (err == ErrorStream::reader_gone) ::dup2(pipe_ends[1], 2);
-      if (err == ErrorStream::closed) ::close(2);
-      ::close(out);
-      ::close(error);
-      if (address_space != 0) {
-        const rlimit limit{address_space, address_space};
-        ::setrlimit(RLIMIT_AS, &limit);
-      }
-      if (::chdir(folder.c_str()) == 0) ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
-  }
-  ~Started() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-
-  std::string err_so_far() const { return read_file(err_); }
-
-  RunResult wait() {
-    RunResult result;
-    int status = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > limit) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        result.timed_out = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pid_ = -1;
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.killed_by = WTERMSIG(status);
-    result.out = read_file(out_);
-    result.err = read_file(err_);
-    return result;
-  }
-
- private:
-  static inline int count_ = 0;
-  pid_t pid_ = -1;
-  fs::path out_;
-  fs::path err_;
-};
-
 RunResult run(const TempSite& site, const std::vector<std::string>& args, ErrorStream err = ErrorStream::file,
               rlim_t address_space = 0) {
-  return Started(site, args, err, address_space).wait();
+  return Child(molsite_exe(), site.work(), args, {.err = err, .address_space = address_space}).wait();
 }
 
 // Every file of the site and of the working folder (relative path -> content), the date line of
@@ -422,8 +339,8 @@ TEST(RunSafety, RunsOnOneSiteTakeTurns) {
             "molsite: another run is writing the site '../HTML Files/'; not waiting for it (--no-wait)\n");
   EXPECT_EQ(snapshot(site), before);
 
-  Started first(site, {"gas.txt", "sets"});
-  Started second(site, {"gas.txt", "sets"});
+  Child first(molsite_exe(), site.work(), {"gas.txt", "sets"});
+  Child second(molsite_exe(), site.work(), {"gas.txt", "sets"});
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while ((first.err_so_far().empty() || second.err_so_far().empty()) &&
          std::chrono::steady_clock::now() < limit)
@@ -432,7 +349,7 @@ TEST(RunSafety, RunsOnOneSiteTakeTurns) {
   EXPECT_EQ(second.err_so_far(), waiting + "\n");
   EXPECT_FALSE(fs::exists(site.html() / "gas.html"));  // nothing written while waiting
   held.release();
-  for (Started* started : {&first, &second}) {
+  for (Child* started : {&first, &second}) {
     RunResult r = started->wait();
     EXPECT_EQ(r.exit_status, 0);
     ASSERT_FALSE(r.err.empty());

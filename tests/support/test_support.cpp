@@ -54,7 +54,8 @@ void TempSite::write(const fs::path& relative, const std::string& text) const {
   out << text;
 }
 
-Child::Child(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args) {
+Child::Child(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args,
+             ChildOptions options) {
   std::random_device device;
   out_file_ = fs::temp_directory_path() /
               ("molsite-out-" + std::to_string(::getpid()) + "-" + std::to_string(device()));
@@ -67,19 +68,38 @@ Child::Child(const fs::path& program, const fs::path& folder, const std::vector<
     argv.push_back(arg.data());
   argv.push_back(nullptr);
 
+  int pipe_ends[2] = {-1, -1};
+  if (options.err == ErrorStream::reader_gone) {
+    if (::pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe");
+    ::close(pipe_ends[0]);
+  }
+  // The error file is made even when the program's standard error goes elsewhere, so that
+  // err_so_far() reads it.
+  ::close(::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot start " + program.string());
   if (pid_ == 0) {
     // The child: only calls that are safe after fork, then the program.
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = options.err == ErrorStream::reader_gone ? pipe_ends[1] : ::open(err_file_.c_str(), O_WRONLY);
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(folder.c_str()) != 0)
       ::_exit(127);
+    if (options.err == ErrorStream::closed) ::close(2);
+    if (options.address_space != 0) {
+      const rlimit limit{options.address_space, options.address_space};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+}
+
+std::string Child::err_so_far() const {
+  return read_file(err_file_);
 }
 
 Child::~Child() {

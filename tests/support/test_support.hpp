@@ -2,6 +2,7 @@
 // reading what it wrote.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -48,16 +49,30 @@ struct RunResult {
 
 /// A program started in a folder (standard input from /dev/null, its output kept in temporary
 /// files), for tests that act on it while it runs. Killed when it goes, if still running.
+/// Where a started program's standard error goes.
+enum class ErrorStream {
+  file,         ///< a file that the test reads
+  reader_gone,  ///< a pipe whose reading end is closed before the program starts
+  closed,       ///< no descriptor at all
+};
+
+struct ChildOptions {
+  ErrorStream err = ErrorStream::file;
+  rlim_t address_space = 0;  ///< the limit of the program's address space; 0: none
+};
+
 class Child {
  public:
   Child(const std::filesystem::path& program, const std::filesystem::path& folder,
-        const std::vector<std::string>& args);
+        const std::vector<std::string>& args, ChildOptions options = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
   /// Sends a signal to the running program.
   void signal(int number);
+  /// What the running program has written on standard error so far.
+  std::string err_so_far() const;
   /// Waits for its end; after `limit` it is killed, so a program that hangs fails its test.
   RunResult wait(std::chrono::seconds limit = std::chrono::seconds(300));
 

@@ -30,6 +30,7 @@
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/molecule_table.hpp"
+#include "site/thumbnail.hpp"
 #include "site/viewer_page.hpp"
 
 namespace molsite::fuzzing {
@@ -373,6 +374,53 @@ inline std::string control_file_input(std::string_view bytes) {
     write_viewer_closing(page);
   }
   write_index_closing(index);
+  return "";
+}
+
+/// The atoms a thumbnail input stands for: the first byte sets the size of the box the atoms lie
+/// in (1 to 64 Å), every four bytes after it an atom (its element and its place on a grid of 256
+/// steps across the box, so that atoms share places and lie on the cells' borders), at most
+/// 300 of them, so that trying every pair stays quick; the atoms
+/// are then laid again and again, each time a little farther along the box's diagonal, until
+/// there are more than the 128 up to which the search tries every pair. A box byte of 255 puts
+/// one atom far away.
+inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
+  std::vector<DrawnAtom> atoms;
+  if (bytes.empty()) return atoms;
+  const auto box_byte = static_cast<unsigned char>(bytes[0]);
+  const double box = 1.0 + box_byte % 64;
+  bytes.remove_prefix(1);
+  for (; bytes.size() >= 4 && atoms.size() < 300; bytes.remove_prefix(4)) {
+    auto at = [&bytes, box](std::size_t k) { return static_cast<unsigned char>(bytes[k]) * box / 256; };
+    atoms.push_back({1 + static_cast<unsigned char>(bytes[0]) % 97, {at(1), at(2), at(3)}});
+  }
+  if (atoms.empty()) return atoms;
+  const std::size_t given = atoms.size();
+  for (int copy = 1; atoms.size() <= 128; ++copy)
+    for (std::size_t k = 0; k < given; ++k) {
+      DrawnAtom atom = atoms[k];
+      for (double& x : atom.position)
+        x += 0.73 * copy;
+      atoms.push_back(atom);
+    }
+  if (box_byte == 255) atoms.push_back({6, {1e7, 0, 0}});
+  return atoms;
+}
+
+/// The thumbnail's search for bonds by cells of a grid against trying every pair, on the atoms
+/// the bytes stand for; and their picture drawn without "nan" or "inf". Returns what went wrong,
+/// or "".
+inline std::string thumbnail_input(std::string_view bytes) {
+  const std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
+  std::vector<AtomPair> by_cells = find_bonds(atoms);
+  std::sort(by_cells.begin(), by_cells.end());
+  if (by_cells != find_bonds_pairwise(atoms))
+    return "the bonds found by cells differ from those of every pair";
+  std::ostringstream picture;
+  write_thumbnail(picture, atoms, "fuzz");
+  const std::string text = picture.str();
+  if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
+    return "a number of the picture is not finite";
   return "";
 }
 

@@ -83,6 +83,15 @@ TEST(FuzzSeeds, ControlFileSeedsPassTheChecks) {
   }
 }
 
+TEST(FuzzSeeds, ThumbnailSeedsPassTheChecks) {
+  std::vector<fs::path> files = seed_files("fuzz_thumbnail");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    EXPECT_EQ(fuzzing::thumbnail_input(testing::read_file(file)), "");
+  }
+}
+
 // One store for all data sets, as in a run: forwards and then backwards, so that each data set
 // meets the leftovers of larger and of smaller geometries.
 TEST(FuzzSeeds, DataSetSeedsPassTheChecksOnOneStore) {

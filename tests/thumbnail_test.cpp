@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -142,6 +144,27 @@ TEST(Thumbnail, BondsOfALargeMoleculeAreFoundCellByCell) {
   const Picture p = draw(atoms);
   EXPECT_EQ(p.circles.size(), 343u);
   EXPECT_EQ(p.lines, 882);
+}
+
+TEST(Thumbnail, BondsFoundByCellsAreThoseOfEveryPair) {
+  // Clouds of atoms of the usual elements and heavy ones (whose long bonds set the cells' width),
+  // dense and spread thin, on a grid of 0.25 Å so that atoms lie on the cells' borders.
+  std::mt19937 random(22);
+  const int elements[] = {1, 1, 6, 6, 7, 8, 16, 35, 53, 55};
+  for (double box : {6.0, 20.0, 60.0}) {
+    std::vector<DrawnAtom> atoms;
+    std::uniform_int_distribution<int> step(0, static_cast<int>(box * 4));
+    std::uniform_int_distribution<std::size_t> element(0, std::size(elements) - 1);
+    for (int k = 0; k < 600; ++k)
+      atoms.push_back(
+          {elements[element(random)], {step(random) * 0.25, step(random) * 0.25, step(random) * 0.25}});
+    SCOPED_TRACE(box);
+    std::vector<AtomPair> by_cells = find_bonds(atoms);
+    std::sort(by_cells.begin(), by_cells.end());
+    const std::vector<AtomPair> every_pair = find_bonds_pairwise(atoms);
+    EXPECT_GT(every_pair.size(), 40u);
+    EXPECT_EQ(by_cells, every_pair);
+  }
 }
 
 TEST(Thumbnail, TitleIsEscapedAndTheSameAtomsGiveTheSameText) {

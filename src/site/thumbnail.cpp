@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -87,150 +88,155 @@ Matrix3 principal_axes(Matrix3 a) {
   return axes;
 }
 
-// Pairs of atoms (first below second, in order) closer than their covalent radii and the
-// tolerance allow. Every pair of a small molecule is tried; a larger one's atoms are counted into
-// a grid of cells at least as wide as the longest possible bond, so that only neighbouring cells
-// are searched: a molecule of a thousand atoms costs no half a million pairs.
-std::vector<std::pair<std::size_t, std::size_t>> find_bonds(std::span<const DrawnAtom> atoms) {
-  const std::size_t n = atoms.size();
-  std::vector<double> reach(n);  // covalent radius and half the tolerance, Å
-  double farthest_reach = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    reach[i] = covalent_radius(atoms[i].element) + bond_tolerance / 2;
-    farthest_reach = std::max(farthest_reach, reach[i]);
-  }
-  std::vector<std::pair<std::size_t, std::size_t>> bonds;
-  auto try_pair = [&atoms, &reach, &bonds](std::size_t i, std::size_t j) {
-    const Vec3& a = atoms[i].position;
-    const Vec3& b = atoms[j].position;
-    const double limit = reach[i] + reach[j];
-    const Vec3 d{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    if (std::fabs(d[0]) > limit) return;
-    const double distance_squared = dot(d, d);
-    if (distance_squared > 0.01 && distance_squared <= limit * limit)
-      bonds.emplace_back(std::min(i, j), std::max(i, j));
-  };
-  auto every_pair = [&]() {
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j)
-        try_pair(i, j);
-  };
-  // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
-  if (n <= small_molecule) {
-    every_pair();
-    return bonds;
-  }
+// An atom as the bond search sees it: its position and its reach (covalent radius and half the
+// tolerance, Å); two atoms are bonded when they are closer than their reaches together allow,
+// and not at one place.
+struct Reaching {
+  Vec3 position;
+  double reach;
+  std::size_t atom;  // place among the atoms drawn
+};
 
-  // A grid of cells at least as wide as the longest possible bond, over the box of the atoms,
-  // with at most 8 cells per atom (wider cells where the atoms are spread thin); each pair of
-  // neighbouring cells is searched once, from the first of the two.
-  Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
-  Vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const DrawnAtom& atom : atoms)
-    for (std::size_t k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], atom.position[k]);
-      high[k] = std::max(high[k], atom.position[k]);
-    }
-  const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-  if (!(extent < 1e6)) {  // positions far apart or not finite: no grid
-    every_pair();
-    std::sort(bonds.begin(), bonds.end());
-    return bonds;
-  }
-  double width = 2 * farthest_reach;
-  std::array<std::size_t, 3> size{};
-  for (;;) {
-    for (std::size_t k = 0; k < 3; ++k)
-      size[k] = static_cast<std::size_t>((high[k] - low[k]) / width) + 1;
-    if (size[0] * size[1] * size[2] <= 8 * n) break;
-    width *= 1.5;
-  }
-  auto cell_of = [&](const Vec3& p) {
-    std::array<std::size_t, 3> c{};
-    for (std::size_t k = 0; k < 3; ++k)
-      c[k] = std::min(size[k] - 1, static_cast<std::size_t>((p[k] - low[k]) / width));
-    return c;
-  };
-  auto index_of = [&size](std::size_t x, std::size_t y, std::size_t z) {
-    return (x * size[1] + y) * size[2] + z;
-  };
-  // The atoms sorted by cell: those of cell c are order[start[c]] .. order[start[c + 1] - 1].
-  std::vector<std::size_t> start(size[0] * size[1] * size[2] + 1, 0);
-  std::vector<std::size_t> cell(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = cell_of(atoms[i].position);
-    cell[i] = index_of(c[0], c[1], c[2]);
-    ++start[cell[i] + 1];
-  }
-  for (std::size_t c = 1; c < start.size(); ++c)
-    start[c] += start[c - 1];
-  std::vector<std::size_t> order(n);
-  std::vector<std::size_t> filled(start.begin(), start.end() - 1);
-  for (std::size_t i = 0; i < n; ++i)
-    order[filled[cell[i]]++] = i;
+Reaching reaching(std::span<const DrawnAtom> atoms, std::size_t i) {
+  return {atoms[i].position, covalent_radius(atoms[i].element) + bond_tolerance / 2, i};
+}
 
-  // The 13 neighbours that come after a cell in the grid's order.
-  static constexpr std::array<std::array<int, 3>, 13> forward = {{{0, 0, 1},
-                                                                  {0, 1, -1},
-                                                                  {0, 1, 0},
-                                                                  {0, 1, 1},
-                                                                  {1, -1, -1},
-                                                                  {1, -1, 0},
-                                                                  {1, -1, 1},
-                                                                  {1, 0, -1},
-                                                                  {1, 0, 0},
-                                                                  {1, 0, 1},
-                                                                  {1, 1, -1},
-                                                                  {1, 1, 0},
-                                                                  {1, 1, 1}}};
-  for (std::size_t x = 0; x < size[0]; ++x)
-    for (std::size_t y = 0; y < size[1]; ++y)
-      for (std::size_t z = 0; z < size[2]; ++z) {
-        const std::size_t home = index_of(x, y, z);
-        if (start[home] == start[home + 1]) continue;  // most cells of a spread-out molecule are empty
-        for (std::size_t a = start[home]; a < start[home + 1]; ++a)
-          for (std::size_t b = a + 1; b < start[home + 1]; ++b)
-            try_pair(order[a], order[b]);
-        for (const auto& offset : forward) {
-          const std::array<std::size_t, 3> at{x + static_cast<std::size_t>(offset[0]),
-                                              y + static_cast<std::size_t>(offset[1]),
-                                              z + static_cast<std::size_t>(offset[2])};
-          // Wraps below 0 to a huge value, which is outside the grid as well.
-          if (at[0] >= size[0] || at[1] >= size[1] || at[2] >= size[2]) continue;
-          const std::size_t next = index_of(at[0], at[1], at[2]);
-          for (std::size_t a = start[home]; a < start[home + 1]; ++a)
-            for (std::size_t b = start[next]; b < start[next + 1]; ++b)
-              try_pair(order[a], order[b]);
-        }
-      }
-  std::sort(bonds.begin(), bonds.end());
+bool bonded(const Reaching& a, const Reaching& b) {
+  const Vec3 d{a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]};
+  const double limit = a.reach + b.reach;
+  const double distance_squared = dot(d, d);
+  return distance_squared > 0.01 && distance_squared <= limit * limit;
+}
+
+}  // namespace
+
+std::vector<AtomPair> find_bonds_pairwise(std::span<const DrawnAtom> atoms) {
+  std::vector<Reaching> reaching_atoms;
+  reaching_atoms.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    reaching_atoms.push_back(reaching(atoms, i));
+  std::vector<AtomPair> bonds;
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    for (std::size_t j = i + 1; j < atoms.size(); ++j)
+      if (bonded(reaching_atoms[i], reaching_atoms[j])) bonds.emplace_back(i, j);
   return bonds;
 }
 
-// A length in pixels with one decimal, never "-0.0": the same value always prints alike.
-void append_pixels(std::string& text, double value) {
+// The atoms are sorted into a grid of cells at least as wide as the longest possible bond, so
+// that an atom's partners lie in its own cell or one of the 26 around it: a molecule of a
+// thousand atoms costs a few ten thousand pairs instead of half a million. Only the cells that
+// hold atoms are visited, and their atoms lie side by side in memory.
+std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms) {
+  const std::size_t n = atoms.size();
+  // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
+  if (n <= small_molecule) return find_bonds_pairwise(atoms);
+  std::vector<Reaching> reaching_atoms;
+  reaching_atoms.reserve(n);
+  Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  Vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double farthest_reach = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    reaching_atoms.push_back(reaching(atoms, i));
+    for (std::size_t k = 0; k < 3; ++k) {
+      low[k] = std::min(low[k], atoms[i].position[k]);
+      high[k] = std::max(high[k], atoms[i].position[k]);
+    }
+    farthest_reach = std::max(farthest_reach, reaching_atoms[i].reach);
+  }
+  const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+  if (!(extent < 1e6)) return find_bonds_pairwise(atoms);  // positions far apart or not finite
+
+  // Cells wider than the longest possible bond by a margin that rounding cannot eat up, at most 8
+  // per atom (wider cells where the atoms are spread thin).
+  double width = 2 * farthest_reach + 0.01;
+  std::array<int, 3> size{};
+  for (;;) {
+    for (std::size_t k = 0; k < 3; ++k)
+      size[k] = static_cast<int>((high[k] - low[k]) / width) + 1;
+    if (static_cast<double>(size[0]) * size[1] * size[2] <= 8.0 * static_cast<double>(n)) break;
+    width *= 1.5;
+  }
+  auto index_of = [&size](int x, int y, int z) {
+    return static_cast<std::size_t>((x * size[1] + y) * size[2] + z);
+  };
+  // Each atom's cell, and the atoms sorted by cell: those of cell c are sorted[start[c]] ..
+  // sorted[start[c + 1] - 1].
+  std::vector<std::array<int, 3>> cell(n);
+  std::vector<std::size_t> start(index_of(size[0], 0, 0) + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < 3; ++k)
+      cell[i][k] = std::min(size[k] - 1, static_cast<int>((atoms[i].position[k] - low[k]) / width));
+    ++start[index_of(cell[i][0], cell[i][1], cell[i][2]) + 1];
+  }
+  for (std::size_t c = 1; c < start.size(); ++c)
+    start[c] += start[c - 1];
+  std::vector<Reaching> sorted(n);
+  std::vector<std::size_t> filled(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < n; ++i)
+    sorted[filled[index_of(cell[i][0], cell[i][1], cell[i][2])]++] = reaching_atoms[i];
+
+  // Each pair of neighbouring cells is searched once, from the first of the two in the grid's
+  // order. The cells of a row (x, y) follow one another, so that three neighbours in a row are
+  // one span of the sorted atoms: a cell that holds atoms is searched with itself and the next
+  // cell of its row, and with the three cells around z in the rows (x, y + 1), (x + 1, y - 1),
+  // (x + 1, y) and (x + 1, y + 1).
+  std::vector<AtomPair> bonds;
+  auto search = [&](std::size_t a_begin, std::size_t a_end, std::size_t b_begin, std::size_t b_end) {
+    for (std::size_t a = a_begin; a < a_end; ++a)
+      for (std::size_t b = std::max(b_begin, a + 1); b < b_end; ++b)
+        if (bonded(sorted[a], sorted[b]))
+          bonds.emplace_back(std::min(sorted[a].atom, sorted[b].atom),
+                             std::max(sorted[a].atom, sorted[b].atom));
+  };
+  static constexpr std::array<std::array<int, 2>, 4> next_rows = {{{0, 1}, {1, -1}, {1, 0}, {1, 1}}};
+  for (std::size_t first = 0; first < n;) {
+    const auto [x, y, z] = cell[sorted[first].atom];
+    const std::size_t end = start[index_of(x, y, z) + 1];
+    search(first, end, first, start[index_of(x, y, std::min(z + 1, size[2] - 1)) + 1]);
+    for (const auto& [dx, dy] : next_rows) {
+      if (x + dx >= size[0] || y + dy < 0 || y + dy >= size[1]) continue;
+      search(first, end, start[index_of(x + dx, y + dy, std::max(z - 1, 0))],
+             start[index_of(x + dx, y + dy, std::min(z + 1, size[2] - 1)) + 1]);
+    }
+    first = end;
+  }
+  return bonds;
+}
+
+namespace {
+
+// The pieces of an element of the picture, put one after the other at `at`; each returns the
+// end of what it put. An element is put together in a small buffer and joins the picture whole:
+// a thousand atoms make a few thousand numbers, which a string would take a character at a time.
+char* put(char* at, std::string_view text) {
+  return std::copy(text.begin(), text.end(), at);
+}
+
+// A length in pixels with one decimal, never "-0.0": the same value always prints alike. Takes
+// at most 13 characters.
+char* put_pixels(char* at, double value) {
   value = std::isfinite(value) ? std::clamp(value, -1e9, 1e9) : 0.0;
   const auto tenths = static_cast<long long>(std::llround(value * 10.0));
   const long long whole = tenths / 10;
   const long long decimal = tenths % 10;
-  if (tenths < 0 && whole == 0) text += '-';
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-  text.append(digits, end);
-  text += '.';
-  text += static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
+  if (tenths < 0 && whole == 0) *at++ = '-';
+  at = std::to_chars(at, at + 11, whole).ptr;
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + (decimal < 0 ? -decimal : decimal));
+  return at;
 }
 
 // A colour as "#RRGGBB", each channel scaled by `shade` (0..1).
-void append_colour(std::string& text, std::uint32_t colour, double shade) {
+char* put_colour(char* at, std::uint32_t colour, double shade) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  text += '#';
+  *at++ = '#';
   for (int shift : {16, 8, 0}) {
     const auto channel =
         static_cast<unsigned>(std::lround(static_cast<double>((colour >> shift) & 0xFF) * shade)) & 0xFF;
-    text += hex[channel >> 4];
-    text += hex[channel & 0xF];
+    *at++ = hex[channel >> 4];
+    *at++ = hex[channel & 0xF];
   }
+  return at;
 }
 
 }  // namespace
@@ -311,55 +317,54 @@ void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::s
   const double depth_range = nearest - farthest;
 
   // Back to front: atoms by depth, each bond at the mean depth of its two atoms, drawn before an
-  // atom at the same depth. Ties keep the atoms' order.
+  // atom at the same depth; bonds at one depth in the order of their atoms, atoms in theirs.
   struct Item {
     double depth;
     std::size_t first;
     std::size_t second;  // == first for an atom
   };
+  const std::vector<AtomPair> bonds = find_bonds(atoms);
   std::vector<Item> items;
-  const auto bonds = find_bonds(atoms);
-  items.reserve(atoms.size() + bonds.size());
-  for (auto [i, j] : bonds)
+  items.reserve(bonds.size() + atoms.size());
+  for (const auto& [i, j] : bonds)
     items.push_back({(placed[i][2] + placed[j][2]) / 2, i, j});
   for (std::size_t i = 0; i < atoms.size(); ++i)
     items.push_back({placed[i][2], i, i});
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.depth != b.depth) return a.depth < b.depth;
-    return (a.first != a.second) > (b.first != b.second);
+    const bool a_is_bond = a.first != a.second;
+    const bool b_is_bond = b.first != b.second;
+    if (a_is_bond != b_is_bond) return a_is_bond;
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
   });
 
-  // The circles and lines are put together in one text: a thousand atoms make a few thousand
-  // numbers, which a stream would format one call at a time.
   std::string text;
   text.reserve(items.size() * 64);
   auto x_of = [&](std::size_t i) { return half_size + placed[i][0] * scale; };
   auto y_of = [&](std::size_t i) { return half_size - placed[i][1] * scale; };
+  std::array<char, 128> element;  // a line, the longest, takes at most 84 characters
   for (const Item& item : items) {
+    char* end = element.data();
     if (item.first != item.second) {
-      text += "<line x1=\"";
-      append_pixels(text, x_of(item.first));
-      text += "\" y1=\"";
-      append_pixels(text, y_of(item.first));
-      text += "\" x2=\"";
-      append_pixels(text, x_of(item.second));
-      text += "\" y2=\"";
-      append_pixels(text, y_of(item.second));
-      text += "\"/>\n";
-      continue;
+      const std::size_t i = item.first;
+      const std::size_t j = item.second;
+      end = put_pixels(put(end, "<line x1=\""), x_of(i));
+      end = put_pixels(put(end, "\" y1=\""), y_of(i));
+      end = put_pixels(put(end, "\" x2=\""), x_of(j));
+      end = put_pixels(put(end, "\" y2=\""), y_of(j));
+      end = put(end, "\"/>\n");
+    } else {
+      const std::size_t i = item.first;
+      const double closeness = depth_range > 1e-9 ? (placed[i][2] - farthest) / depth_range : 1.0;
+      end = put_pixels(put(end, "<circle cx=\""), x_of(i));
+      end = put_pixels(put(end, "\" cy=\""), y_of(i));
+      end = put_pixels(put(end, "\" r=\""),
+                       std::max(0.5, radius_factor * covalent_radius(atoms[i].element) * scale));
+      end = put_colour(put(end, "\" fill=\""), element_colour(atoms[i].element),
+                       farthest_shade + (nearest_shade - farthest_shade) * closeness);
+      end = put(end, "\"/>\n");
     }
-    const std::size_t i = item.first;
-    const double closeness = depth_range > 1e-9 ? (placed[i][2] - farthest) / depth_range : 1.0;
-    text += "<circle cx=\"";
-    append_pixels(text, x_of(i));
-    text += "\" cy=\"";
-    append_pixels(text, y_of(i));
-    text += "\" r=\"";
-    append_pixels(text, std::max(0.5, radius_factor * covalent_radius(atoms[i].element) * scale));
-    text += "\" fill=\"";
-    append_colour(text, element_colour(atoms[i].element),
-                  farthest_shade + (nearest_shade - farthest_shade) * closeness);
-    text += "\"/>\n";
+    text.append(element.data(), end);
   }
   out << text;
   out << "</svg>\n";

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/geometry.hpp"
@@ -28,6 +29,18 @@ struct DrawnAtom {
 /// positions still stand atom by atom, and the atoms it did not place (those given by internal
 /// coordinates that stand at the origin, where the conversion puts them) are left out as well.
 std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, bool conversion_stopped);
+
+/// Two atoms, by their places in the atoms drawn; the first below the second.
+using AtomPair = std::pair<std::size_t, std::size_t>;
+
+/// The bonds a picture draws: the pairs of atoms closer than their covalent radii and a
+/// tolerance of 0.45 Å allow, but not closer than 0.1 Å (atoms at one place). A large
+/// molecule's bonds are searched cell by cell and come in no particular order.
+std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms);
+
+/// The same bonds found by trying every pair of atoms, in order: the plain way, which
+/// find_bonds takes for a small molecule.
+std::vector<AtomPair> find_bonds_pairwise(std::span<const DrawnAtom> atoms);
 
 /// Writes the SVG picture of the atoms, with `title` (the species) as its title. A single atom
 /// and a straight molecule are drawn as well; no atom at all gives an empty picture.

@@ -16,7 +16,7 @@
 namespace molsite {
 namespace {
 
-// The widest field put together in a stencil; a wider one (no page has one) takes the plain way.
+// The widest field written in a buffer of its own; a wider one (no page has one) takes the plain way.
 constexpr int max_width = 64;
 
 // Every writer below fills exactly `width` characters at `field`, and nothing after them.
@@ -94,17 +94,6 @@ void write_blanks_between(char* from, char* to) {
   if (count & 1) *from = ' ';
 }
 
-// The eight decimal digits of x < 10^8, leading zeros included, as four independent pairs: no
-// loop and no branch, so that the processor works on the pairs at once.
-void write_eight_digits(char* out, std::uint32_t x) {
-  const std::uint32_t high = x / 10000;
-  const std::uint32_t low = x % 10000;
-  std::memcpy(out, &digit_pairs[2 * static_cast<std::size_t>(high / 100)], 2);
-  std::memcpy(out + 2, &digit_pairs[2 * static_cast<std::size_t>(high % 100)], 2);
-  std::memcpy(out + 4, &digit_pairs[2 * static_cast<std::size_t>(low / 100)], 2);
-  std::memcpy(out + 6, &digit_pairs[2 * static_cast<std::size_t>(low % 100)], 2);
-}
-
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -125,31 +114,6 @@ void write_int(char* field, int width, long long value) {
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
 }
 
-// n / 10^k for k = 0..8, each a division by a constant, which the compiler turns into a
-// multiplication: a division by a variable takes many times longer.
-unsigned long long divide_by_power_of_ten(unsigned long long n, int k) {
-  switch (k) {
-    case 0:
-      return n;
-    case 1:
-      return n / 10;
-    case 2:
-      return n / 100;
-    case 3:
-      return n / 1000;
-    case 4:
-      return n / 10000;
-    case 5:
-      return n / 100000;
-    case 6:
-      return n / 1000000;
-    case 7:
-      return n / 10000000;
-    default:
-      return n / 100000000;
-  }
-}
-
 // Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
 // scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
 // (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
@@ -167,42 +131,22 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   if (fraction > 0.5) ++n;
 
-  // n is the value's whole part and its decimals, side by side.
-  const unsigned long long unit = powers_of_ten[static_cast<std::size_t>(decimals)];
-  const unsigned long long whole = divide_by_power_of_ten(n, decimals);
-  const auto decimal_digits = static_cast<std::uint32_t>(n - whole * unit);
+  // n is the value's whole part and its decimals, side by side: its digits are written from the
+  // right, the point put in after the decimals, with at least one digit ("0") before it.
   // printf writes "-0.00" for -0.001 too: the sign is that of the value.
   const bool negative = std::signbit(value);
-  const int whole_digits = digit_count(whole);
-  const int length = (negative ? 1 : 0) + whole_digits + (decimals > 0 ? 1 : 0) + decimals;
-  if (length > width) return false;
-
-  // The text is put together right-aligned in a stencil, by stores of fixed size that may spill
-  // to their left onto places written again later: eight digits of the decimals (their leading
-  // zeros included), the point, eight or sixteen digits of the whole part, sixteen blanks over the
-  // whole part's leading zeros, and the sign.
-  // Any field up to the widest is cut from its right end; the stores reach no further left than
-  // sixteen blanks before sixteen digits before eight decimals and the point.
-  constexpr int end = max_width;
-  static_assert(end - 9 - 16 - 16 >= 0);
-  std::array<char, end> stencil;
-  std::memset(stencil.data(), ' ', stencil.size());
-  int whole_end = end;
+  const int whole_digits = std::max(digit_count(n) - decimals, 1);
+  if ((negative ? 1 : 0) + whole_digits + (decimals > 0 ? decimals + 1 : 0) > width) return false;
+  char* at = field + width;
   if (decimals > 0) {
-    write_eight_digits(stencil.data() + end - 8, decimal_digits);
-    whole_end = end - decimals - 1;
-    stencil[static_cast<std::size_t>(whole_end)] = '.';
+    n = write_low_digits(at, n, decimals);
+    at -= decimals;
+    *--at = '.';
   }
-  if (whole < 100'000'000) {
-    write_eight_digits(stencil.data() + whole_end - 8, static_cast<std::uint32_t>(whole));
-  } else {
-    write_eight_digits(stencil.data() + whole_end - 16, static_cast<std::uint32_t>(whole / 100'000'000));
-    write_eight_digits(stencil.data() + whole_end - 8, static_cast<std::uint32_t>(whole % 100'000'000));
-  }
-  const int first_digit = whole_end - whole_digits;
-  std::memset(stencil.data() + first_digit - 16, ' ', 16);
-  stencil[static_cast<std::size_t>(first_digit - 1)] = negative ? '-' : ' ';
-  std::memcpy(field, stencil.data() + end - width, static_cast<std::size_t>(width));
+  write_low_digits(at, n, whole_digits);
+  at -= whole_digits;
+  if (negative) *--at = '-';
+  write_blanks_between(field, at);
   return true;
 }
 

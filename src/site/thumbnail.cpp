@@ -162,7 +162,9 @@ std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms) {
   // Each atom's cell, and the atoms sorted by cell: those of cell c are sorted[start[c]] ..
   // sorted[start[c + 1] - 1].
   std::vector<std::array<int, 3>> cell(n);
-  std::vector<std::size_t> start(index_of(size[0], 0, 0) + 1, 0);
+  const auto cells = static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]) *
+                     static_cast<std::size_t>(size[2]);
+  std::vector<std::size_t> start(cells + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < 3; ++k)
       cell[i][k] = std::min(size[k] - 1, static_cast<int>((atoms[i].position[k] - low[k]) / width));

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -35,10 +34,9 @@ constexpr std::array<char, 200> digit_pairs = [] {
   return pairs;
 }();
 
-// Writes the lowest `count` digits of `n` (leading zeros included) ending just before `end`, and
-// returns what is left of `n`. The caller has checked that they fit.
-template <class Unsigned>
-Unsigned write_low_digits_of(char* end, Unsigned n, int count) {
+// Writes the lowest `count` digits of `n` (leading zeros included) ending just before `end`, two
+// at a time, and returns what is left of `n`. The caller has checked that they fit.
+unsigned long long write_low_digits(char* end, unsigned long long n, int count) {
   for (; count >= 2; count -= 2, n /= 100) {
     end -= 2;
     std::memcpy(end, &digit_pairs[2 * static_cast<std::size_t>(n % 100)], 2);
@@ -48,13 +46,6 @@ Unsigned write_low_digits_of(char* end, Unsigned n, int count) {
     n /= 10;
   }
   return n;
-}
-
-// As above; numbers that fit 32 bits (nearly all) are divided in 32-bit arithmetic, which is
-// much cheaper than 64-bit.
-unsigned long long write_low_digits(char* end, unsigned long long n, int count) {
-  if (n <= 0xffffffffULL) return write_low_digits_of(end, static_cast<unsigned>(n), count);
-  return write_low_digits_of(end, n, count);
 }
 
 // The powers of ten that fit 64 bits, 10^0 to 10^19.
@@ -77,23 +68,6 @@ int digit_count(unsigned long long n) {
   return estimate + (n >= powers_of_ten[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
-// Blanks from `from` up to `to`, as stores of 8, 4, 2 and 1 blanks: the few blanks before a
-// number cost a few stores rather than a call.
-void write_blanks_between(char* from, char* to) {
-  std::size_t count = static_cast<std::size_t>(to - from);
-  for (; count >= 8; count -= 8, from += 8)
-    std::memcpy(from, "        ", 8);
-  if (count & 4) {
-    std::memcpy(from, "    ", 4);
-    from += 4;
-  }
-  if (count & 2) {
-    std::memcpy(from, "  ", 2);
-    from += 2;
-  }
-  if (count & 1) *from = ' ';
-}
-
 // Writes the digits of `n` right-aligned, ending just before `end`; the rest of the field, from
 // `field`, becomes blanks. False when they do not fit.
 bool write_digits_from_the_right(char* field, char* end, unsigned long long n, bool negative) {
@@ -102,7 +76,7 @@ bool write_digits_from_the_right(char* field, char* end, unsigned long long n, b
   write_low_digits(end, n, digits);
   char* at = end - digits;
   if (negative) *--at = '-';
-  write_blanks_between(field, at);
+  std::fill(field, at, ' ');
   return true;
 }
 
@@ -146,7 +120,7 @@ bool write_fixed_fast(char* field, int width, double value, int decimals) {
   write_low_digits(at, n, whole_digits);
   at -= whole_digits;
   if (negative) *--at = '-';
-  write_blanks_between(field, at);
+  std::fill(field, at, ' ');
   return true;
 }
 
@@ -184,30 +158,6 @@ inline void write_fixed(char* field, int width, double value, int decimals) {
   decimals = std::max(decimals, 0);
   if (decimals >= width || width > max_width || !write_fixed_fast(field, width, value, decimals))
     write_fixed_exactly(field, width, value, decimals);
-}
-
-// Copies a text: one of a few characters (a flag, a symbol) by at most two loads and stores of
-// fixed length, which overlap, rather than by a call; a longer one by the library.
-void copy_text(char* to, std::string_view text) {
-  const char* from = text.data();
-  const std::size_t n = text.size();
-  auto copy_ends = [to, from, n](auto word) {
-    decltype(word) last;
-    std::memcpy(&word, from, sizeof word);
-    std::memcpy(&last, from + n - sizeof word, sizeof word);
-    std::memcpy(to, &word, sizeof word);
-    std::memcpy(to + n - sizeof word, &last, sizeof word);
-  };
-  if (n > 16)
-    std::memcpy(to, from, n);
-  else if (n >= 8)
-    copy_ends(std::uint64_t{});
-  else if (n >= 4)
-    copy_ends(std::uint32_t{});
-  else if (n >= 2)
-    copy_ends(std::uint16_t{});
-  else if (n == 1)
-    *to = *from;
 }
 
 // Writes the field at the end of `out`, growing it by the field's width.
@@ -287,7 +237,7 @@ FieldWriter& FieldWriter::operator<<(std::string_view text) {
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     return *this;
   }
-  copy_text(room(text.size()), text);
+  std::memcpy(room(text.size()), text.data(), text.size());
   size_ += text.size();
   return *this;
 }

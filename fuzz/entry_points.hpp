@@ -35,17 +35,16 @@
 
 namespace molsite::fuzzing {
 
-/// The reader's fast look at an atom line against its plain twin, on the text as it is and
-/// upper-cased (as the reader splits it), cut where its text ends and elsewhere. Returns what went
-/// wrong, or "".
+/// The reader's look at an atom line, sixteen characters at once, against its plain twin, on the
+/// text as it is and upper-cased (as the reader looks at it), whole and cut at several places.
+/// Returns what went wrong, or "".
 inline std::string atom_line_input(std::string_view bytes) {
   std::string upper(bytes);
   upper_case_letters(upper, upper.size());
   for (std::string_view line : {bytes, std::string_view(upper)}) {
-    const int size = static_cast<int>(line.size());
-    const int last = look_at_atom_line(line, size, true).last;
-    for (int cut : {last, size, size / 2, 0, last - 1, size + 3}) {
-      if (!(look_at_atom_line(line, cut, false) == look_at_atom_line(line, cut, true)))
+    for (std::size_t cut : {line.size(), line.size() / 2, line.size() - line.size() / 3, std::size_t{17}}) {
+      const std::string_view part = line.substr(0, std::min(cut, line.size()));
+      if (!(look_at_atom_line(part, false) == look_at_atom_line(part, true)))
         return "the fast look at an atom line differs from the plain one";
     }
   }

@@ -201,7 +201,7 @@ TEST(ReadAtomLine, StoresElementMassValuesFlagsConnectivityAndLabel) {
       // starts (1, 3, 7, 11: symbol-x-y-z) are used on the line as it is.
       {"long label on a record line", "", frame + "ATOM(" + repeated("abc", 13) + ") 1.0 1 2.0 1 3.0 1",
        4, 6, 0, {1, 1, 1}, {1, 1, 1}, {0, 0, 0}, repeated("abc", 9)},
-      // Fields are found from masks of 64 characters each: these lie in the second and third.
+      // Fields far along a long line.
       {"fields beyond the 64th and the 128th character", "",
        frame + "C" + std::string(70, ' ') + "1.5 1 109.5" + std::string(60, ' ') + "0 120 1 3 2 1",
        4, 6, 0, {1.5, r1095, r120}, {1, 0, 1}, {3, 2, 1}, ""},

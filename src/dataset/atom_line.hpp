@@ -1,11 +1,10 @@
-// How the data-set reader looks at one atom line: where its text ends, which characters call for
-// more work, and where its fields start. The reader does each the fast way where the line allows
-// (sixteen characters at once, fields from the masks of the blanks); the plain way, one character
-// after another, is the same reading, and the fuzzers hold the two against each other.
+// How the data-set reader first looks at an atom line: where its text ends, and whether it holds
+// any of the characters that call for more work. The reader looks at sixteen characters at once
+// where the machine allows; the plain way, one character after another, is the same look, and
+// the fuzzers hold the two against each other.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 namespace molsite {
 
@@ -14,13 +13,10 @@ struct AtomLineLook {
   bool comma_or_tab = false;
   bool open_parenthesis = false;
   bool equals_sign = false;
-  int field_count = 0;            ///< fields found when the line is cut at `last`
-  std::vector<int> field_starts;  ///< 1-based starts of the first fields (at most 40)
   bool operator==(const AtomLineLook&) const = default;
 };
 
-/// The reader's look at `line`: its marks, then its fields when cut at `last` (1-based; the
-/// line is blank beyond it). `plainly` takes the plain way for both.
-AtomLineLook look_at_atom_line(std::string_view line, int last, bool plainly);
+/// The reader's look at `line`; `plainly` takes one character after another.
+AtomLineLook look_at_atom_line(std::string_view line, bool plainly);
 
 }  // namespace molsite

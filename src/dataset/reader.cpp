@@ -162,7 +162,7 @@ LineMarks marks_of(std::string_view line) {
   return marks_one_by_one(line);
 }
 
-// The scans of the few lines that are not split at blanks alone (a quote, a glued "-").
+// The scans that split an atom line into its fields.
 
 // 0-based index of the first character at or after `from` that is not a blank, or `end`.
 std::size_t skip_blanks(std::string_view line, std::size_t from, std::size_t end) {
@@ -209,117 +209,11 @@ QuotedField quoted_field(std::string_view line, std::size_t open) {
   return {close, exponent_sign || (ch != ' ' && ch != '-')};
 }
 
-// Which characters of an atom line, up to a given end, are no blanks, which are "-", which are D
-// or E and which are double quotes: bit j of word w stands for character 64 w + j. Two words
-// hold the usual line; four, any line read (at most 242 characters).
-template <std::size_t Words>
-struct CharacterMasks {
-  static constexpr std::size_t words = Words;
-  static constexpr std::size_t most_characters = 64 * words;
-  std::array<std::uint64_t, words> non_blank{};
-  std::array<std::uint64_t, words> minus{};
-  std::array<std::uint64_t, words> exponent_letter{};
-  std::array<std::uint64_t, words> quote{};
-
-  // The masks moved one character on: bit k tells of character k - 1 (nothing for character 0).
-  static std::array<std::uint64_t, words> of_previous(const std::array<std::uint64_t, words>& mask) {
-    std::array<std::uint64_t, words> previous{};
-    std::uint64_t carry = 0;
-    for (std::size_t w = 0; w < words; ++w) {
-      previous[w] = mask[w] << 1 | carry;
-      carry = mask[w] >> 63;
-    }
-    return previous;
-  }
-};
-
-// The masks of line[0, end), end at most most_characters.
-template <std::size_t Words>
-CharacterMasks<Words> character_masks(std::string_view line, std::size_t end) {
-  CharacterMasks<Words> masks;
-  auto put = [&masks](std::size_t k, std::uint64_t non_blank, std::uint64_t minus, std::uint64_t exponent,
-                      std::uint64_t quote) {
-    const std::size_t word = k / 64;
-    const std::size_t shift = k % 64;
-    masks.non_blank[word] |= non_blank << shift;
-    masks.minus[word] |= minus << shift;
-    masks.exponent_letter[word] |= exponent << shift;
-    masks.quote[word] |= quote << shift;
-  };
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  if (line.size() >= window) {
-    // Sixteen characters at a time (which never straddle two words); the line's last sixteen,
-    // shifted into place, for its end.
-    for (; k < end; k += window) {
-      const std::size_t at = std::min(k, line.size() - window);
-      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
-      auto bits = [chars, k, at](char c) {
-        return static_cast<std::uint64_t>(
-                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(c))))) >>
-               (k - at);
-      };
-      const std::uint64_t in_line = 0xFFFFull >> (k - at);
-      put(k, ~bits(' ') & in_line, bits('-'), bits('D') | bits('E'), bits('"'));
-    }
-  }
-#endif
-  for (; k < end; ++k) {
-    const char c = line[k];
-    put(k, c != ' ' ? 1 : 0, c == '-' ? 1 : 0, c == 'D' || c == 'E' ? 1 : 0, c == '"' ? 1 : 0);
-  }
-  // Nothing at or beyond the end counts.
-  for (std::size_t w = 0; w < Words; ++w) {
-    const std::size_t from = 64 * w;
-    const std::uint64_t kept = end <= from ? 0 : end - from >= 64 ? ~0ull : (1ull << (end - from)) - 1;
-    masks.non_blank[w] &= kept;
-    masks.minus[w] &= kept;
-    masks.exponent_letter[w] &= kept;
-    masks.quote[w] &= kept;
-  }
-  return masks;
-}
-
-// Splits line[0, end) into fields when only blanks separate them, as on nearly every atom line:
-// no double quote, and every "-" after the first character follows a blank (a negative number)
-// or a D or E (the sign of an exponent). The fields are then the runs of non-blanks, and their
-// starts are found from the masks without a look at each character. False, having changed
-// nothing, for any other line.
-template <std::size_t Words>
-bool split_at_blanks_in(std::string_view line, std::size_t end, Fields& fields) {
-  using Masks = CharacterMasks<Words>;
-  const Masks masks = character_masks<Words>(line, end);
-  const auto after_non_blank = Masks::of_previous(masks.non_blank);
-  const auto after_exponent_letter = Masks::of_previous(masks.exponent_letter);
-  for (std::size_t w = 0; w < Masks::words; ++w) {
-    const std::uint64_t splitting_minus =
-        masks.minus[w] & after_non_blank[w] & ~after_exponent_letter[w] & (w == 0 ? ~1ull : ~0ull);
-    if (masks.quote[w] != 0 || splitting_minus != 0) return false;
-  }
-  for (std::size_t w = 0; w < Masks::words; ++w) {
-    for (std::uint64_t starts = masks.non_blank[w] & ~after_non_blank[w]; starts != 0; starts &= starts - 1) {
-      ++fields.count;
-      if (fields.count <= field_room)
-        fields.start[fields.count] =
-            static_cast<int>(64 * w + static_cast<std::size_t>(std::countr_zero(starts))) + 1;
-    }
-  }
-  return true;
-}
-
-// The same, with masks just long enough for the line.
-bool split_at_blanks(std::string_view line, std::size_t end, Fields& fields) {
-  if (end <= CharacterMasks<2>::most_characters) return split_at_blanks_in<2>(line, end, fields);
-  if (end <= CharacterMasks<4>::most_characters) return split_at_blanks_in<4>(line, end, fields);
-  return false;
-}
-
-// Splits line[0, end) into fields separated by blanks, one character after another: the way for
-// the lines the masks cannot split, and the plain twin of split_at_blanks on all others. A "-" glued to the
-// end of a field starts the next one (1.0-5.0 is 1.0 and -5.0), except as the sign of an exponent (1.0E-5); a
-// field that opens with a double quote runs to the closing quote (at most 40 characters on) whatever it
+// Splits line[0, end) into fields separated by blanks. A "-" glued to the end of a field starts
+// the next one (1.0-5.0 is 1.0 and -5.0), except as the sign of an exponent (1.0E-5); a field
+// that opens with a double quote runs to the closing quote (at most 40 characters on) whatever it
 // holds.
-void split_one_by_one(std::string_view line, std::size_t end, Fields& fields) {
+void find_fields(std::string_view line, std::size_t end, Fields& fields) {
   std::size_t k = 0;  // 0-based
   for (;;) {
     k = skip_blanks(line, k, end);
@@ -346,17 +240,15 @@ void split_one_by_one(std::string_view line, std::size_t end, Fields& fields) {
   }
 }
 
-// Splits an upper-cased line (last non-blank at `last`) into fields: from the masks of its blanks
-// where that is enough, else one character after another. Fields past the last keep their start
-// beyond the line's end.
-void split_fields(std::string_view line, int last, Fields& fields, bool one_by_one = false) {
+// Splits an upper-cased line (last non-blank at `last`) into fields. Fields past the last keep
+// their start beyond the line's end.
+void split_fields(std::string_view line, int last, Fields& fields) {
   fields.count = 0;
   for (int k = 1; k <= preset_fields; ++k)
     fields.start[k] = last + 1;
   // Beyond its end a line is blank: no field starts there.
   const std::size_t end = static_cast<std::size_t>(std::clamp(last, 0, static_cast<int>(line.size())));
-  if (!one_by_one && split_at_blanks(line, end, fields)) return;
-  split_one_by_one(line, end, fields);
+  find_fields(line, end, fields);
 }
 
 // Finds the fields after the eighth again on a line whose end has moved (a label was taken
@@ -579,26 +471,8 @@ class BlockReader {
   }
 
   // Reads the element field, which runs from field 1 to the start of field 2 (or to the line's
-  // end). A symbol of one or two capital letters, as on nearly every atom line, is looked up at
-  // once: such a field holds no mass and no sparkle, and reads as its code alone.
+  // end).
   ElementRead read_element_field(int last, Element& element) {
-    const auto at = static_cast<std::size_t>(fields_.start[1] - 1);
-    if (at + 2 < line_.size() && is_capital(line_[at])) {
-      ElementCode code{{line_[at], ' '}};
-      bool symbol_only = line_[at + 1] == ' ';
-      if (!symbol_only && is_capital(line_[at + 1]) && line_[at + 2] == ' ') {
-        code.chars[1] = line_[at + 1];
-        symbol_only = true;
-      }
-      if (symbol_only) {
-        if (const int z = find_element(code.view()); z != 0) {
-          element.atomic_number = z;
-          element.mass = 0.0;
-          element.code = code;
-          return ElementRead::found;
-        }
-      }
-    }
     std::string_view field = trimmed(cut(fields_.text(line_, 1, last), element_field_cut));
     return read_element(field, element);
   }
@@ -812,15 +686,9 @@ GeometryRead READMO(Workspace& ws) {
   return read;
 }
 
-AtomLineLook look_at_atom_line(std::string_view line, int last, bool plainly) {
+AtomLineLook look_at_atom_line(std::string_view line, bool plainly) {
   const LineMarks marks = plainly ? marks_one_by_one(line) : marks_of(line);
-  AtomLineLook look{marks.last, marks.comma_or_tab, marks.open_parenthesis, marks.equals_sign, 0, {}};
-  Fields fields;
-  split_fields(line, last, fields, plainly);
-  look.field_count = fields.count;
-  for (int k = 1; k <= std::min(fields.count, field_room); ++k)
-    look.field_starts.push_back(fields.start[k]);
-  return look;
+  return {marks.last, marks.comma_or_tab, marks.open_parenthesis, marks.equals_sign};
 }
 
 }  // namespace molsite

@@ -100,7 +100,9 @@ TEST_P(FileReplacerTest, WritesNewFilesAndLeavesUnchangedOnesAlone) {
   EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"page.html"});
 }
 
-TEST_P(FileReplacerTest, NamesAPreparedFileOrTakesItsContentWhenTheNameIsTaken) {
+TEST_P(FileReplacerTest, ANewFileAfterATakenNameIsStillNew) {
+  // Files new and in place, in turn: a name found taken must not make a later free one look
+  // taken, nor one in place look free.
   TempSite site;
   FileReplacer replacer(GetParam());
   struct Case {
@@ -108,32 +110,22 @@ TEST_P(FileReplacerTest, NamesAPreparedFileOrTakesItsContentWhenTheNameIsTaken) 
     std::string name;
     std::string content;
     Replacement result;
-    bool named = false;  // the prepared file itself gets the name, its content not written again
   } cases[] = {
-      {"a new file", "page.html", "one\n", Replacement::replaced, true},
+      {"a new file", "page.html", "one\n", Replacement::replaced},
       {"the same content in place", "page.html", "one\n", Replacement::unchanged},
       {"other content in place", "page.html", std::string(100000, 'x') + "two\n", Replacement::replaced},
-      // A taken name before must not make a free one look taken.
-      {"a new file after a taken name", "other.html", "three\n", Replacement::replaced, true},
+      {"a new file after a taken name", "other.html", "three\n", Replacement::replaced},
+      {"another new file", "third.html", "four\n", Replacement::replaced},
+      {"a taken name after new files", "other.html", "five\n", Replacement::replaced},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string file = (site.work() / c.name).string();
-    UnnamedFile prepared = UnnamedFile::holding(file, c.content);
-    ASSERT_FALSE(prepared.empty());
-    // Held open, so that its inode cannot pass to a file made after it was given up.
-    const int held = ::dup(prepared.descriptor());
-    struct stat unnamed {};
-    ASSERT_EQ(::fstat(held, &unnamed), 0);
-    EXPECT_EQ(replacer.replace(file, std::move(prepared)), c.result);
+    EXPECT_EQ(replacer.replace(file, c.content), c.result);
     EXPECT_EQ(read_file(file), c.content);
     EXPECT_EQ(replacer.last_stamp(), stamp_of(file));
-    if (GetParam() == NewFiles::unnamed) {
-      EXPECT_EQ(stamp_of(file).inode == unnamed.st_ino, c.named);
-    }
-    ::close(held);
   }
-  EXPECT_EQ(names_in(site.work()), (std::vector<std::string>{"other.html", "page.html"}));
+  EXPECT_EQ(names_in(site.work()), (std::vector<std::string>{"other.html", "page.html", "third.html"}));
 }
 
 TEST_P(FileReplacerTest, AReplacedFileKeepsItsModeAndOwner) {

@@ -30,8 +30,6 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
   TempSite site;
   std::ostringstream messages;
   SiteWriter writer(messages, 2);
-  std::vector<std::string> written_texts;
-  int prepared = 0;
   for (int k = 1; k <= 50; ++k) {
     Step s = writer.spare_step();  // buffers of an earlier step, emptied
     EXPECT_TRUE(s.messages.empty());
@@ -45,20 +43,6 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
     name += std::to_string(k % 10);
     s.files[0].path = (site.work() / name).string();
     s.files[0].content = "content " + std::to_string(k);
-    // A builder prepares unnamed files while the files met are new, and gets their content
-    // back; the name may be taken by then (k > 10), and the content is read back from the
-    // unnamed file.
-    if (k % 2 == 0) {
-      const std::string content = s.files[0].content;
-      writer.prepare(s, written_texts);
-      if (!s.files[0].prepared.empty()) {
-        EXPECT_TRUE(s.files[0].content.empty());
-        EXPECT_EQ(written_texts[0], content);
-        ++prepared;
-      } else {
-        EXPECT_EQ(s.files[0].content, content);
-      }
-    }
     writer.submit(std::move(s));
   }
   writer.submit(step("", site.work() / "f1", "content 41"));  // already there
@@ -69,7 +53,6 @@ TEST(SiteWriter, DoesTheStepsInOrder) {
   EXPECT_EQ(messages.str(), want);
   EXPECT_EQ(read_file(site.work() / "f0"), "content 50");
   EXPECT_EQ(read_file(site.work() / "f9"), "content 49");
-  EXPECT_GT(prepared, 0);
   EXPECT_EQ(writer.files_replaced(), 50);
   EXPECT_EQ(writer.files_unchanged(), 1);
 }
@@ -101,10 +84,7 @@ TEST(SiteWriter, StopsWithoutDoingWhatIsLeftWhenTheRunEndsByAnError) {
   {
     SiteWriter writer(messages, 64);
     for (int k = 0; k < 64; ++k) {
-      Step s = step("", site.work() / std::to_string(k), std::string(100000, 'x'));
-      std::vector<std::string> written_texts;
-      writer.prepare(s, written_texts);  // an unnamed file that is never named vanishes
-      writer.submit(std::move(s));
+      writer.submit(step("", site.work() / std::to_string(k), std::string(100000, 'x')));
     }
   }  // gone without finish(): no crash, no hang, and every file is either absent or complete
   // The steps are done in order and those left at the stop are dropped: the files written are

@@ -243,8 +243,7 @@ bool FileReplacer::holds(const std::string& path, const struct stat& status, std
 
 UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view content, int* open_error) {
   const std::string folder(folder_of(path));
-  // Open for reading too, so that its content can be read back when its name is taken.
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (open_error != nullptr) *open_error = errno;
     return {};
@@ -252,21 +251,6 @@ UnnamedFile UnnamedFile::holding(const std::string& path, std::string_view conte
   UnnamedFile file(fd);
   if (int error = write_all(fd, content); error != 0) throw FileError("write", path, error);
   return file;
-}
-
-int UnnamedFile::read_back(std::string& content) const {
-  struct stat status {};
-  if (::fstat(fd_, &status) != 0) return errno;
-  content.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t size = 0;
-  while (size < content.size()) {
-    ssize_t got = ::pread(fd_, content.data() + size, content.size() - size, static_cast<off_t>(size));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return EIO;  // shorter than it was a moment ago: nobody else writes to it
-    size += static_cast<std::size_t>(got);
-  }
-  return 0;
 }
 
 UnnamedFile::~UnnamedFile() {
@@ -329,23 +313,6 @@ Replacement FileReplacer::replace(const std::string& path, std::string_view cont
     if (linked == Linked::name_taken) expect_new_files_ = false;
   }
   return replace_in_place(path, content);
-}
-
-Replacement FileReplacer::replace(const std::string& path, UnnamedFile prepared) {
-  last_stamp_ = {};
-  if (!prepared.empty() && unnamed_files_work_) {
-    Linked linked = link(prepared, path);
-    if (linked == Linked::yes) {
-      expect_new_files_ = true;
-      return Replacement::replaced;
-    }
-    if (linked == Linked::name_taken) expect_new_files_ = false;
-  }
-  // The name is taken, or this system cannot give it this way.
-  if (prepared.empty()) throw FileError("write", path, EBADF);  // no content to read back
-  if (int error = prepared.read_back(prepared_); error != 0) throw FileError("write", path, error);
-  prepared.reset();
-  return replace_in_place(path, prepared_);
 }
 
 Replacement FileReplacer::replace_in_place(const std::string& path, std::string_view content) {

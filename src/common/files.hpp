@@ -121,8 +121,6 @@ class UnnamedFile {
 
   bool empty() const { return fd_ < 0; }
   int descriptor() const { return fd_; }
-  /// Reads what the file holds into `content`. Returns 0 or the errno of the failure.
-  int read_back(std::string& content) const;
   /// Closes it (an unnamed one vanishes); it is empty afterwards.
   void reset();
 
@@ -154,18 +152,9 @@ class FileReplacer {
   /// Makes `path` hold exactly `content`. Throws FileError when it cannot: the old file is then
   /// intact and no temporary file is left behind.
   Replacement replace(const std::string& path, std::string_view content);
-  /// The same for the content of `prepared`, an unnamed file written by another thread: it
-  /// becomes the file when the name is free; otherwise its content is read back from it and
-  /// goes the way above. It is used up either way.
-  Replacement replace(const std::string& path, UnnamedFile prepared);
-
   /// The stamp of the file that the last replace() left in place, taken through the file written
   /// or compared, right after it was named or compared; empty when none could be taken.
   const FileStamp& last_stamp() const { return last_stamp_; }
-
-  /// Whether the files met lately were new, so that preparing unnamed files for the next ones
-  /// pays (rather than comparing them with what is in place).
-  bool expects_new_files() const { return expect_new_files_ && unnamed_files_work_; }
 
  private:
   // Whether the file at `path`, of the given status, already holds exactly `content`.
@@ -185,7 +174,6 @@ class FileReplacer {
   bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;
   std::string existing_;  // buffer for the comparison with the file in place
-  std::string prepared_;  // buffer for the content read back from an unnamed file
   FileStamp last_stamp_;
 };
 

@@ -66,7 +66,6 @@ void MoleculeBuilders::work() {
     built.step = writer_.spare_step();
     try {
       build_(work, molecule, built.step, built.tally);
-      writer_.prepare(built.step, work.file_texts);
     } catch (...) {
       built.failure = std::current_exception();
     }

@@ -26,17 +26,7 @@ struct MoleculeWork {
   Geometry geometry{default_atom_capacity};
   std::string dataset_text;
   std::string notes_text;
-  std::string file_text;                ///< a file of the site, read to see whether it is as last written
-  std::vector<std::string> file_texts;  ///< the contents of the last files written out, by place in the step
-
-  /// Gives the files of `step` the buffers of `file_texts`, emptied, to build their contents in.
-  void lend_file_texts(Step& step) {
-    if (file_texts.size() < step.files.size()) file_texts.resize(step.files.size());
-    for (std::size_t k = 0; k < step.files.size(); ++k) {
-      step.files[k].content.swap(file_texts[k]);
-      step.files[k].content.clear();
-    }
-  }
+  std::string file_text;  ///< a file of the site, read to see whether it is as last written
 };
 
 /// What the summary line counts, for one molecule or for the run.
@@ -70,7 +60,7 @@ class MoleculeBuilders {
 
   /// Starts `workers` threads (at least one) that build molecules 1..count with `build`, in
   /// list order, at most `window` (at least one) of them ahead of the one handed over. Steps
-  /// reuse the writer's spare buffers, and the workers prepare their files for the writer. The
+  /// reuse the writer's spare buffers. The
   /// threads never take SIGINT or SIGTERM: those are for the thread that watches for interrupts.
   MoleculeBuilders(std::size_t workers, int count, std::size_t window, SiteWriter& writer, Build build);
   /// Stops the workers; what they have built and not handed over is dropped.

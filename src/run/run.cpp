@@ -355,7 +355,6 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     return;
   }
 
-  work.lend_file_texts(step);
   // The thumbnail, if any, comes after these and is dropped from the step only once the page is
   // done, so that they stay where they are.
   OutputFile& coordinates = step.files[pages.files.coordinates];

@@ -32,24 +32,6 @@ Step SiteWriter::spare_step() {
   return step;
 }
 
-void SiteWriter::prepare(Step& step, std::vector<std::string>& written_texts) const {
-  if (!new_files_expected_.load(std::memory_order_relaxed)) return;
-  if (written_texts.size() < step.files.size()) written_texts.resize(step.files.size());
-  for (std::size_t k = 0; k < step.files.size(); ++k) {
-    OutputFile& file = step.files[k];
-    if (file.in_place) continue;
-    try {
-      file.prepared = UnnamedFile::holding(file.path, file.content);
-    } catch (const FileError&) {
-      file.prepared.reset();  // the writer thread writes it and reports what goes wrong, in order
-    }
-    if (!file.prepared.empty()) {
-      written_texts[k].swap(file.content);
-      file.content.clear();
-    }
-  }
-}
-
 void SiteWriter::rethrow_failure() {
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -105,16 +87,13 @@ void SiteWriter::work() {
               ++unchanged;
               continue;
             }
-            const Replacement replacement = file.prepared.empty()
-                                                ? replacer_.replace(file.path, file.content)
-                                                : replacer_.replace(file.path, std::move(file.prepared));
+            const Replacement replacement = replacer_.replace(file.path, file.content);
             if (replacement == Replacement::replaced)
               ++replaced;
             else
               ++unchanged;
             file.stamp = replacer_.last_stamp();
           }
-          new_files_expected_.store(replacer_.expects_new_files(), std::memory_order_relaxed);
           if (placed_) placed_(step);
         } catch (...) {
           failure = std::current_exception();  // nothing after it is printed or written
@@ -123,7 +102,6 @@ void SiteWriter::work() {
       step.messages.clear();
       for (OutputFile& file : step.files) {
         file.content.clear();
-        file.prepared.reset();  // a step dropped after a failure leaves no file behind
         file.in_place = false;
         file.stamp = {};
       }

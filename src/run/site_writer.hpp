@@ -5,7 +5,6 @@
 // happened one after the other. After a failure nothing later is printed or written.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -23,8 +22,7 @@ namespace molsite {
 /// One file of the site and its complete new content.
 struct OutputFile {
   std::string path;
-  std::string content;    ///< empty once the content is written to `prepared`
-  UnnamedFile prepared;   ///< the content already written to an unnamed file, or empty
+  std::string content;
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
   FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
 };
@@ -55,13 +53,6 @@ class SiteWriter {
 
   /// An empty step whose buffers can be reused (they keep the capacity of an earlier step).
   Step spare_step();
-  /// Called by the thread that built the step, to take work off the writer thread: while the
-  /// files put in place are new ones, writes each file of the step to an unnamed file, which the
-  /// writer thread then only has to name. Changes nothing that can be seen; a file that cannot
-  /// be prepared is written the usual way. The content of each file so written moves to
-  /// `written_texts` (to the file's place in the step), where the builder can build its next
-  /// files in memory it has used already.
-  void prepare(Step& step, std::vector<std::string>& written_texts) const;
   /// Hands over a step; waits while the queue is full. Throws the FileError of an earlier step
   /// that could not be written.
   void submit(Step step);
@@ -91,8 +82,7 @@ class SiteWriter {
   std::exception_ptr failure_;
   int replaced_ = 0;
   int unchanged_ = 0;
-  std::atomic<bool> new_files_expected_{true};  // the writer thread's last files were new
-  std::thread thread_;                          // last: started when everything above is ready
+  std::thread thread_;  // last: started when everything above is ready
 };
 
 }  // namespace molsite

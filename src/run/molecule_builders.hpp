@@ -20,7 +20,7 @@
 namespace molsite {
 
 /// What a worker keeps from one molecule to the next: its geometry store and the buffers of the
-/// files read and written, which keep their room. Memory used again costs nothing, while every
+/// files it reads, which keep their room. Memory used again costs nothing, while every
 /// page of fresh memory costs the system a page fault.
 struct MoleculeWork {
   Geometry geometry{default_atom_capacity};
@@ -60,8 +60,8 @@ class MoleculeBuilders {
 
   /// Starts `workers` threads (at least one) that build molecules 1..count with `build`, in
   /// list order, at most `window` (at least one) of them ahead of the one handed over. Steps
-  /// reuse the writer's spare buffers. The
-  /// threads never take SIGINT or SIGTERM: those are for the thread that watches for interrupts.
+  /// reuse the buffers of the writer's spare steps. The threads never take SIGINT or SIGTERM:
+  /// those are for the thread that watches for interrupts.
   MoleculeBuilders(std::size_t workers, int count, std::size_t window, SiteWriter& writer, Build build);
   /// Stops the workers; what they have built and not handed over is dropped.
   ~MoleculeBuilders() { stop(); }

@@ -56,39 +56,24 @@ TEST(FuzzFindings, DataSets) {
   }
 }
 
-TEST(FuzzSeeds, TextUtilitiesSeedsPassTheChecks) {
-  std::vector<fs::path> files = seed_files("fuzz_text_utils");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::text_utils_input(testing::read_file(file)), "");
-  }
-}
-
-TEST(FuzzSeeds, FieldSeedsPassTheChecks) {
-  std::vector<fs::path> files = seed_files("fuzz_fields");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::fields_input(testing::read_file(file)), "");
-  }
-}
-
-TEST(FuzzSeeds, ControlFileSeedsPassTheChecks) {
-  std::vector<fs::path> files = seed_files("fuzz_control_file");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::control_file_input(testing::read_file(file)), "");
-  }
-}
-
-TEST(FuzzSeeds, ThumbnailSeedsPassTheChecks) {
-  std::vector<fs::path> files = seed_files("fuzz_thumbnail");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    EXPECT_EQ(fuzzing::thumbnail_input(testing::read_file(file)), "");
+// The seeds of the targets whose inputs stand alone, each through its target's checks.
+TEST(FuzzSeeds, SeedsPassTheChecksOfTheirTarget) {
+  const struct {
+    const char* target;
+    std::string (*checks)(std::string_view);
+  } targets[] = {
+      {"fuzz_text_utils", fuzzing::text_utils_input},
+      {"fuzz_fields", fuzzing::fields_input},
+      {"fuzz_control_file", fuzzing::control_file_input},
+      {"fuzz_thumbnail", fuzzing::thumbnail_input},
+  };
+  for (const auto& t : targets) {
+    std::vector<fs::path> files = seed_files(t.target);
+    EXPECT_FALSE(files.empty()) << t.target;
+    for (const fs::path& file : files) {
+      SCOPED_TRACE(std::string(t.target) + "/" + file.filename().string());
+      EXPECT_EQ(t.checks(testing::read_file(file)), "");
+    }
   }
 }
 

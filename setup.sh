@@ -5,6 +5,11 @@
 #   libgtest-dev              GoogleTest, for the tests
 #   chemical-structures-data  reference structures that one import test reads
 #   libxxhash-dev             the hash behind the build record's fingerprints
+#   libtomlplusplus-dev       the reader of a collection's collection.toml
+#   nlohmann-json3-dev        a JSON reader, with which the tests read back the JSON molsite writes
+#   libarchive-dev            the writer of the zip archive of a collection (--archive)
+#   help2man                  makes the man pages from the programs' --help
+#   python3-ase               an outside reader of the archive's extended XYZ file, for a CI check
 #   chromium                  the browser that the browser tests drive (headless)
 #   nodejs, npm               to install the viewer kit's 3Dmol.js and the browser tests' driver,
 #                             pinned by package-lock.json (npm ci); without npm the viewer kit is
@@ -15,7 +20,8 @@
 # MOLSITE_NO_INSTALL=1 only reports.
 set -u
 
-packages="libopenbabel-dev libgtest-dev chemical-structures-data libxxhash-dev chromium"
+packages="libopenbabel-dev libgtest-dev chemical-structures-data libxxhash-dev libtomlplusplus-dev
+  nlohmann-json3-dev libarchive-dev help2man python3-ase chromium"
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
@@ -33,6 +39,11 @@ consequence() {
     libgtest-dev) echo "the tests cannot be built (configure with -DMOLSITE_TESTS=OFF to build without them)" ;;
     chemical-structures-data) echo "the import test over reference structures is skipped" ;;
     libxxhash-dev) echo "molsite cannot be built" ;;
+    libtomlplusplus-dev) echo "molsite cannot be built" ;;
+    nlohmann-json3-dev) echo "the tests cannot be built" ;;
+    libarchive-dev) echo "molsite cannot be built" ;;
+    help2man) echo "the man pages are not made" ;;
+    python3-ase) echo "the check of the archive by an outside reader is skipped" ;;
     chromium) echo "the browser tests are skipped" ;;
     npm) echo "the viewer kit is left out of molsite and the browser tests are skipped" ;;
   esac

@@ -135,6 +135,12 @@
 
   var viewerCount = 0;
 
+  // How the molecule can be drawn, by name: 3Dmol.js's styles (balls sized by 3Dmol.js's van der
+  // Waals radii, coloured by the atoms' colours).
+  var drawingStyles = {
+    ballsAndSticks: { stick: { radius: 0.12 }, sphere: { scale: 0.25 } }
+  };
+
   function Viewer(id, info) {
     info = info || {};
     var given = settings.readScript(String(info.script || ""));
@@ -155,6 +161,8 @@
     this.marks = [];
     this.readout = null;
     this.view = null;
+    this.model = null;
+    this.style = "";
   }
 
   Viewer.prototype.html = function () {
@@ -191,6 +199,7 @@
     if (bar) bar.style.display = "none";
   };
 
+  /// Draws the molecule of the coordinate file's text in the box, or says in the box why not.
   Viewer.prototype.draw = function (box, text, $3Dmol) {
     var self = this;
     var read = molecule.readCoordinates(text);
@@ -213,13 +222,23 @@
     }
     if (!view) return this.fail(box, "the browser could not start WebGL");
     this.view = view;
+    this.addModel();
+    this.setStyle("ballsAndSticks");
+    this.addHydrogenBonds();
+    view.setClickable({}, true, function (atom) { self.pick(atom.index); });
+    this.showFirstView();
+    this.addReadout(box);
+    this.connectBar();
+    this.state = "drawn";
+  };
 
-    // Each atom in its element's colour from molsite's table; a pseudo-atom, which has none,
-    // in 3Dmol.js's colour for an unknown element.
+  /// The atoms and bonds as 3Dmol.js's model, each atom in its element's colour from molsite's
+  /// table (a pseudo-atom, which has none, in 3Dmol.js's colour for an unknown element).
+  Viewer.prototype.addModel = function () {
+    var atoms = this.atoms;
     var modelAtoms = atoms.map(function (atom, i) {
       return { elem: atom.elem, atom: measurement.atomName(atoms, i), x: atom.x, y: atom.y, z: atom.z,
-               color: elements.colour(atom.elem),
-               index: i, serial: i + 1, bonds: [], bondOrder: [] };
+               color: elements.colour(atom.elem), index: i, serial: i + 1, bonds: [], bondOrder: [] };
     });
     this.bonds.forEach(function (bond) {
       modelAtoms[bond[0]].bonds.push(bond[1]);
@@ -227,29 +246,49 @@
       modelAtoms[bond[1]].bonds.push(bond[0]);
       modelAtoms[bond[1]].bondOrder.push(1);
     });
-    var model = view.addModel();
-    model.addAtoms(modelAtoms);
-    this.model = model;
-    view.setStyle({}, { stick: { radius: 0.12 }, sphere: { scale: 0.25 } });
+    this.model = this.view.addModel();
+    this.model.addAtoms(modelAtoms);
+  };
+
+  /// Draws the molecule in one of drawingStyles, by name (shown at the next render).
+  Viewer.prototype.setStyle = function (name) {
+    this.style = name;
+    this.view.setStyle({}, drawingStyles[name]);
+  };
+
+  /// The hydrogen bonds as dashed lines, in a colour that shows on the background.
+  Viewer.prototype.addHydrogenBonds = function () {
+    var view = this.view, atoms = this.atoms;
     var dashColour = isDark(this.background) ? "#7fd0ff" : "#1060c0";
     this.hydrogenBonds.forEach(function (pair) {
       view.addCylinder({ start: atoms[pair[0]], end: atoms[pair[1]], radius: 0.04,
                          color: dashColour, dashed: true, dashLength: 0.12, gapLength: 0.12,
                          fromCap: 1, toCap: 1 });
     });
-    view.setClickable({}, true, function (atom) { self.pick(atom.index); });
-    // zoomTo fits the sphere around the centre that holds every atom, so the molecule stays in
-    // the box in any orientation; a radius of at least 2.5 Å keeps a small molecule from
-    // filling it, and a view 1.25 times as wide leaves a margin for the balls.
-    view.zoomTo();
-    view.zoom(0.8);
-    view.render();
+  };
+
+  /// The first view: the molecule (turned onto its principal axes) in the middle of the box.
+  /// zoomTo fits the sphere around the centre that holds every atom, so the molecule stays in
+  /// the box in any orientation; a radius of at least 2.5 Å keeps a small molecule from
+  /// filling it, and a view 1.25 times as wide leaves a margin for the balls.
+  Viewer.prototype.showFirstView = function () {
+    this.view.zoomTo();
+    this.view.zoom(0.8);
+    this.view.render();
+  };
+
+  /// The line in the box's top left corner that shows the last measurement.
+  Viewer.prototype.addReadout = function (box) {
     this.readout = document.createElement("div");
     this.readout.className = "molsite-viewer-measurement";
     this.readout.setAttribute("style", "position: absolute; top: 8px; left: 10px; z-index: 1; " +
                               "font: normal 14px Arial, Helvetica, sans-serif; pointer-events: none");
     box.appendChild(this.readout);
+  };
 
+  /// What the bar under the box does: "Save image".
+  Viewer.prototype.connectBar = function () {
+    var self = this;
     var save = document.getElementById(this.boxId + "Save");
     if (save) {
       save.addEventListener("click", function (event) {
@@ -257,7 +296,6 @@
         self.saveImage();
       });
     }
-    this.state = "drawn";
   };
 
   /// A click on atom i: two picks give a distance, three an angle; a pick of an atom already

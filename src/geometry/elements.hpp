@@ -127,9 +127,9 @@ struct ElementFacts {
 // The facts of elements 1 to 97; row 0 is unused so that row Z belongs to element Z.
 //
 // Standard atomic weights: IUPAC (CIAAW), "Standard atomic weights of the elements 2021", Pure
-// Appl. Chem. 94, 573 (2022), abridged to five significant figures; for the elements whose weight
-// is given as an interval (H, Li, B, C, N, O, Mg, Si, S, Cl, Ar, Br, Tl, Pb) the conventional
-// value of that report.
+// Appl. Chem. 94, 573 (2022): its abridged values (at most five significant figures), and for the
+// elements whose weight is given as an interval (H, Li, B, C, N, O, Mg, Si, S, Cl, Ar, Br, Tl, Pb)
+// its conventional values.
 // Monoisotopic masses: the mass of the most abundant isotope (named in each row), from the NIST
 // table "Atomic Weights and Isotopic Compositions with Relative Atomic Masses" (NIST Standard
 // Reference Database 144), whose masses are those of the Atomic Mass Evaluation.
@@ -254,8 +254,8 @@ static_assert(element_facts[6].standard_atomic_weight == 12.011 &&
 static_assert(element_facts[6].covalent_radius_pm == 76 && element_facts[97].covalent_radius_pm == 168);
 static_assert(element_facts[9].colour == 0x90E050 && element_facts[8].colour == 0xFF0D0D);
 // Every real element has its facts, and each monoisotopic mass lies within a tenth of a unit of a
-// whole number (the isotope's mass number) and within three units of the element's weight: a
-// slipped digit does not pass.
+// whole number (the isotope's mass number) and within three units of the element's weight: a slip
+// in the whole units does not pass.
 static_assert([] {
   for (std::size_t z = 1; z < element_facts.size(); ++z) {
     const ElementFacts& e = element_facts[z];

@@ -59,10 +59,5 @@ TEST(MoleculeSummary, GeometryFormulaIsShownWhereNoReadingOfTheListsFormulaGives
   }
 }
 
-TEST(MoleculeSummary, ElementsAreListedInHillOrder) {
-  EXPECT_EQ(hill_order({{1, 5}, {6, 2}, {8, 1}, {17, 1}, {5, 1}}), (std::vector<int>{6, 1, 5, 17, 8}));
-  EXPECT_EQ(hill_order({{1, 1}, {17, 1}, {11, 1}}), (std::vector<int>{17, 1, 11}));
-}
-
 }  // namespace
 }  // namespace molsite

@@ -89,6 +89,16 @@ TEST(Formula, DeepGroupsAreNoFormulaButDoNotExhaustTheStack) {
             std::vector<std::string>{"H2"});
 }
 
+TEST(Formula, HillOrderPutsCarbonAndHydrogenFirstOnlyWithCarbon) {
+  EXPECT_EQ(hill_order({{1, 5}, {6, 2}, {8, 1}, {17, 1}, {5, 1}}), (std::vector<int>{6, 1, 5, 17, 8}));
+  EXPECT_EQ(hill_order({{1, 1}, {17, 1}, {11, 1}}), (std::vector<int>{17, 1, 11}));
+  // By symbol, not by element number: Cl before Co before Cu, and C before Cl.
+  EXPECT_EQ(hill_order({{29, 1}, {27, 1}, {17, 1}}), (std::vector<int>{17, 27, 29}));
+  EXPECT_EQ(hill_order({{17, 1}, {6, 1}, {2, 1}}), (std::vector<int>{6, 17, 2}));
+  EXPECT_EQ(describe_difference({{17, 1}, {1, 1}}, {{1, 2}, {6, 1}}),
+            "the geometry has 1 C more, 1 H more and 1 Cl fewer");
+}
+
 TEST(Formula, GeometryCountsLeaveOutEverythingButRealElements) {
   std::vector<int> atoms = {6, 99, 1, 1, 1, 1, 98, 100, 101, 102, 103, 104, 105, 106, 107, 97, 0, -1, 108};
   EXPECT_EQ(hill_formula(geometry_element_counts(atoms)), "CH4Bk");

@@ -110,6 +110,7 @@ TEST(Thumbnail, SingleAtomsAndStraightMoleculesFitThePicture) {
       {"hydrogen cyanide", {{1, {0, 0, 0}}, {6, {1.066, 0, 0}}, {7, {2.219, 0, 0}}}, 2},
       {"carbon dioxide along z", {{8, {0, 0, -1.16}}, {6, {0, 0, 0}}, {8, {0, 0, 1.16}}}, 2},
       {"two atoms at one place", {{6, {1, 1, 1}}, {6, {1, 1, 1}}}, 0},
+      {"two atoms 0.3 Å apart, a fault of the file", {{6, {1, 1, 1}}, {6, {1.3, 1, 1}}}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,11 +41,12 @@ const std::string good_water = "PM7\nwater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -
 // A Z-matrix whose third atom is ill-defined: a fault that ends the run.
 const std::string fatal_water = "PM7\nill-defined\n\nO\nH 0.96 1 0.0 0 0.0 0 1 0 0\nH 1.0 1 120 1 0.0 0 2\n";
 
-// The kit as it must be: the repository's files byte for byte, and the note.
+// The kit as it must be: the viewer script the build put together and 3Dmol.js's files, byte for
+// byte, and the note.
 std::map<std::string, std::string> expected_kit() {
   const fs::path source = testing::source_dir();
   return {
-      {"JSmol.min.js", read_file(source / "viewer" / "JSmol.min.js")},
+      {"JSmol.min.js", read_file(fs::path(MOLSITE_GENERATED_DIR) / "JSmol.min.js")},
       {"3Dmol-min.js", read_file(source / "node_modules" / "3dmol" / "build" / "3Dmol-min.js")},
       {"3Dmol-min.js.LICENSE.txt",
        read_file(source / "node_modules" / "3dmol" / "build" / "3Dmol-min.js.LICENSE.txt")},

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <tuple>
 #include <utility>
 
 #include "geometry/elements.hpp"
@@ -14,7 +13,6 @@ namespace molsite {
 
 namespace {
 
-constexpr int last_real_element = 97;                 // rows above are pseudo-elements
 constexpr int max_count_digits = 9;                   // a longer count makes the text no formula
 constexpr long long max_total = 1'000'000'000'000LL;  // nor does a total beyond this
 constexpr int max_group_depth = 64;
@@ -33,18 +31,12 @@ bool is_sign(char c) {
   return c == '+' || c == '-';
 }
 
-// The printed symbol of element z without the blank that right-justifies one-letter symbols.
-std::string_view symbol_of(int z) {
-  std::string_view symbol = element_symbols[static_cast<std::size_t>(z)];
-  return symbol.front() == ' ' ? symbol.substr(1) : symbol;
-}
-
 // Element number of a symbol in its printed case, 0 when it is none. Deuterium and tritium are
 // hydrogen, as the geometry store reads them.
 int element_of_symbol(std::string_view symbol) {
   if (symbol == "D" || symbol == "T") return 1;
   for (int z = 1; z <= last_real_element; ++z)
-    if (symbol_of(z) == symbol) return z;
+    if (element_symbol(z) == symbol) return z;
   return 0;
 }
 
@@ -216,19 +208,6 @@ std::vector<std::string_view> without_charge(std::string_view text) {
   return {rest, as_charge};
 }
 
-// Sort key of an element in Hill order.
-std::tuple<int, std::string_view> hill_key(int z, bool with_carbon) {
-  if (with_carbon && z == 6) return {0, {}};
-  if (with_carbon && z == 1) return {1, {}};
-  return {2, symbol_of(z)};
-}
-
-std::vector<int> hill_order(std::vector<int> elements, bool with_carbon) {
-  std::sort(elements.begin(), elements.end(),
-            [&](int a, int b) { return hill_key(a, with_carbon) < hill_key(b, with_carbon); });
-  return elements;
-}
-
 }  // namespace
 
 std::vector<ElementCounts> formula_readings(std::string_view text) {
@@ -251,7 +230,7 @@ ElementCounts geometry_element_counts(std::span<const int> atomic_numbers) {
   // Counted in a table first: a geometry has hundreds of atoms of a few elements.
   std::array<long long, last_real_element + 1> table{};
   for (int z : atomic_numbers)
-    if (z >= 1 && z <= last_real_element) ++table[static_cast<std::size_t>(z)];
+    if (is_real_element(z)) ++table[static_cast<std::size_t>(z)];
   ElementCounts counts;
   for (int z = 1; z <= last_real_element; ++z)
     if (table[static_cast<std::size_t>(z)] > 0)
@@ -259,13 +238,23 @@ ElementCounts geometry_element_counts(std::span<const int> atomic_numbers) {
   return counts;
 }
 
-std::string hill_formula(const ElementCounts& counts) {
-  std::vector<int> elements;
+std::vector<int> hill_order(const ElementCounts& counts) {
+  std::vector<int> order;
   for (const auto& [z, n] : counts)
-    if (n > 0) elements.push_back(z);
+    if (n > 0) order.push_back(z);
+  const bool with_carbon = counts.contains(6) && counts.at(6) > 0;
+  auto rank = [with_carbon](int z) { return with_carbon ? (z == 6 ? 0 : z == 1 ? 1 : 2) : 2; };
+  std::sort(order.begin(), order.end(), [&rank](int a, int b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return element_symbol(a) < element_symbol(b);
+  });
+  return order;
+}
+
+std::string hill_formula(const ElementCounts& counts) {
   std::string text;
-  for (int z : hill_order(std::move(elements), counts.contains(6))) {
-    text.append(symbol_of(z));
+  for (int z : hill_order(counts)) {
+    text.append(element_symbol(z));
     long long n = counts.at(z);
     if (n != 1) text.append(std::to_string(n));
   }
@@ -277,17 +266,17 @@ std::string describe_difference(const ElementCounts& formula, const ElementCount
     auto found = counts.find(z);
     return found == counts.end() ? 0LL : found->second;
   };
-  std::vector<int> elements;
+  // The elements of either, in Hill order (with carbon when either has carbon).
+  ElementCounts either;
   for (const ElementCounts* counts : {&formula, &geometry})
     for (const auto& [z, n] : *counts)
-      if (std::find(elements.begin(), elements.end(), z) == elements.end()) elements.push_back(z);
-  bool with_carbon = count_in(formula, 6) > 0 || count_in(geometry, 6) > 0;
+      if (n > 0) either[z] = 1;
   std::vector<std::string> parts;
-  for (int z : hill_order(std::move(elements), with_carbon)) {
+  for (int z : hill_order(either)) {
     long long more = count_in(geometry, z) - count_in(formula, z);
     if (more == 0) continue;
     std::string part = std::to_string(more > 0 ? more : -more);
-    part.append(" ").append(symbol_of(z)).append(more > 0 ? " more" : " fewer");
+    part.append(" ").append(element_symbol(z)).append(more > 0 ? " more" : " fewer");
     parts.push_back(std::move(part));
   }
   if (parts.empty()) return {};

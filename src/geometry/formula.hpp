@@ -41,6 +41,10 @@ std::vector<ElementCounts> formula_readings(std::string_view text);
 /// tritium are stored as element 1 and so count as hydrogen.
 ElementCounts geometry_element_counts(std::span<const int> atomic_numbers);
 
+/// The elements of the counts (those with a count above 0) in Hill order: with carbon, C, H and
+/// then the others alphabetically by symbol; without carbon, all alphabetically.
+std::vector<int> hill_order(const ElementCounts& counts);
+
 /// The counts as a formula in Hill order: with carbon, C first, then H, then the other elements
 /// alphabetically by symbol; without carbon, all elements alphabetically. A count of 1 is not
 /// written: "C2H6O", "ClH", "H2O". Empty when there are no atoms.

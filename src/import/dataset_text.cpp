@@ -13,8 +13,6 @@ namespace molsite {
 
 namespace {
 
-constexpr int last_known_element = 97;  // molsite's element table ends with Bk
-constexpr int dummy_atom_number = 99;
 constexpr double largest_coordinate = 99999.99999;  // what 12 columns with 5 decimals hold
 constexpr double smallest_coordinate = 1e-10;       // below this a coordinate is written as 0
 constexpr std::size_t species_width = 340;
@@ -24,17 +22,12 @@ constexpr int max_page_head_lines = 100;
 constexpr int max_reference_lines = 4;
 constexpr std::size_t name_width = 120;
 
-std::string_view symbol_of(int z) {
-  std::string_view symbol = element_symbols[static_cast<std::size_t>(z)];
-  return symbol.front() == ' ' ? symbol.substr(1) : symbol;
-}
-
 // The element field of an atom: symbol, or symbol and mass number for an isotope.
 std::string element_field(const ImportedAtom& atom) {
   if (atom.atomic_number == 0) return "X";
   if (atom.atomic_number == 1 && atom.mass_number == 2) return "D";
   if (atom.atomic_number == 1 && atom.mass_number == 3) return "T";
-  std::string field(symbol_of(atom.atomic_number));
+  std::string field(element_symbol(atom.atomic_number));
   if (atom.mass_number > 0) field.append(std::to_string(atom.mass_number));
   return field;
 }
@@ -113,9 +106,10 @@ std::optional<std::string> unusable_structure(const ImportedStructure& structure
   for (std::size_t i = 0; i < structure.atoms.size(); ++i) {
     const ImportedAtom& atom = structure.atoms[i];
     std::string which = "atom " + std::to_string(i + 1);
-    if (atom.atomic_number < 0 || atom.atomic_number > last_known_element)
+    if (atom.atomic_number < 0 || atom.atomic_number > last_real_element)
       return which + " is element " + std::to_string(atom.atomic_number) +
-             "; molsite knows the elements up to 97 (Bk)";
+             "; molsite knows the elements up to " + std::to_string(last_real_element) + " (" +
+             std::string(element_symbol(last_real_element)) + ")";
     for (double value : {atom.x, atom.y, atom.z})
       if (!(std::fabs(value) <= largest_coordinate))
         return which + " lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds";
@@ -127,7 +121,7 @@ std::vector<int> store_element_numbers(const ImportedStructure& structure) {
   std::vector<int> numbers;
   numbers.reserve(structure.atoms.size());
   for (const ImportedAtom& atom : structure.atoms)
-    numbers.push_back(atom.atomic_number == 0 ? dummy_atom_number : atom.atomic_number);
+    numbers.push_back(atom.atomic_number == 0 ? dummy_atom : atom.atomic_number);
   return numbers;
 }
 

@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "geometry/elements.hpp"
 #include "import/input_file.hpp"
 
 namespace molsite {
@@ -27,7 +28,6 @@ namespace fs = std::filesystem;
 namespace ob = OpenBabel;
 
 constexpr int max_empty_in_a_row = 1000;  // a format that gives only these is not read
-constexpr int last_known_element = 97;    // molsite's element table ends with Bk
 
 // Sends Open Babel's messages into a text of its own while a file is read, and restores the
 // earlier destination afterwards.
@@ -120,7 +120,7 @@ ImportedStructure imported(ob::OBMol& mol, const fs::path& file, const std::stri
     // An unknown symbol comes as an atom without element that keeps the symbol as its type.
     if (a.atomic_number == 0 && !names_dummy_atom(atom->GetType()))
       structure.unknown_element = UnknownElement{structure.atoms.size(), atom->GetType()};
-    else if (a.atomic_number > last_known_element)
+    else if (a.atomic_number > last_real_element)
       structure.unknown_element =
           UnknownElement{structure.atoms.size(), ob::OBElements::GetSymbol(atom->GetAtomicNum())};
   }

@@ -6,7 +6,6 @@
 #include <charconv>
 
 #include "geometry/elements.hpp"
-#include "site/element_style.hpp"
 
 namespace molsite {
 
@@ -112,7 +111,7 @@ std::optional<MoleculeSummary> MoleculeSummary::from_text(std::string_view text)
   while (!elements.empty()) {
     std::string_view entry = next_field(elements, ',');
     const std::optional<long long> element = read_number(entry);
-    if (!element || entry.empty() || entry[0] != ':' || !is_styled_element(static_cast<int>(*element)))
+    if (!element || entry.empty() || entry[0] != ':' || !is_real_element(static_cast<int>(*element)))
       return std::nullopt;
     entry.remove_prefix(1);
     const std::optional<long long> n = read_number(entry);
@@ -166,24 +165,6 @@ bool geometry_formula_differs(std::string_view list_formula, const ElementCounts
   if (geometry.empty()) return false;
   const std::vector<ElementCounts> readings = formula_readings(list_formula);
   return std::find(readings.begin(), readings.end(), geometry) == readings.end();
-}
-
-std::vector<int> hill_order(const ElementCounts& counts) {
-  std::vector<int> order;
-  for (const auto& [element, n] : counts)
-    order.push_back(element);
-  const bool carbon = counts.contains(6);
-  auto rank = [carbon](int z) { return carbon ? (z == 6 ? 0 : z == 1 ? 1 : 2) : 2; };
-  std::sort(order.begin(), order.end(), [&rank](int a, int b) {
-    if (rank(a) != rank(b)) return rank(a) < rank(b);
-    return element_symbol(a) < element_symbol(b);
-  });
-  return order;
-}
-
-std::string_view element_symbol(int z) {
-  const std::string_view symbol = printing_symbol(z);
-  return symbol[0] == ' ' ? symbol.substr(1) : symbol;
 }
 
 std::string catalogue_page_name(std::string_view list_name) {

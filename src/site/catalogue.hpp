@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataset/reader.hpp"
+#include "geometry/elements.hpp"
 #include "geometry/fault_record.hpp"
 #include "geometry/formula.hpp"
 #include "site/molecule_table.hpp"
@@ -50,13 +51,6 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
 /// element counts (a formula of free text never does): the catalogue then shows the geometry's
 /// formula beside the list's.
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry);
-
-/// The elements of the counts in Hill order: with carbon, C, H and then the others
-/// alphabetically by symbol; without carbon, all alphabetically.
-std::vector<int> hill_order(const ElementCounts& counts);
-
-/// Symbol of element z (1..107) without the blank of one-letter symbols: "H", "Cl".
-std::string_view element_symbol(int z);
 
 /// Names of the site's files, relative to the folder of the index page.
 std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"

@@ -14,7 +14,6 @@
 
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
-#include "site/element_style.hpp"
 
 namespace molsite {
 
@@ -26,7 +25,6 @@ constexpr double half_size = thumbnail_size / 2.0;
 constexpr double margin = 4.0;               // pixels left free at the picture's edge
 constexpr double max_scale = 40.0;           // pixels per Å, so that a small molecule is not blown up
 constexpr double radius_factor = 0.6;        // circle radius as a share of the covalent radius
-constexpr double bond_tolerance = 0.45;      // Å beyond the sum of covalent radii that still bonds
 constexpr double nearest_shade = 1.0;        // colour share of the nearest atoms
 constexpr double farthest_shade = 0.6;       // colour share of the farthest atoms
 constexpr std::size_t small_molecule = 128;  // atoms up to which every pair is tried for bonds
@@ -88,37 +86,35 @@ Matrix3 principal_axes(Matrix3 a) {
   return axes;
 }
 
-// An atom as the bond search sees it: its position and its reach (covalent radius and half the
-// tolerance, Å); two atoms are bonded when they are closer than their reaches together allow,
-// and not at one place.
-struct Reaching {
+// An atom as the bond search sees it: its element, its position and its place among the atoms
+// drawn.
+struct SearchedAtom {
+  int element;
   Vec3 position;
-  double reach;
-  std::size_t atom;  // place among the atoms drawn
+  std::size_t atom;
 };
 
-Reaching reaching(std::span<const DrawnAtom> atoms, std::size_t i) {
-  return {atoms[i].position, covalent_radius(atoms[i].element) + bond_tolerance / 2, i};
+SearchedAtom searched(std::span<const DrawnAtom> atoms, std::size_t i) {
+  return {atoms[i].element, atoms[i].position, i};
 }
 
-bool bonded(const Reaching& a, const Reaching& b) {
+// The table's bond rule between two atoms.
+bool bonded(const SearchedAtom& a, const SearchedAtom& b) {
   const Vec3 d{a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]};
-  const double limit = a.reach + b.reach;
-  const double distance_squared = dot(d, d);
-  return distance_squared > 0.01 && distance_squared <= limit * limit;
+  return molsite::bonded(a.element, b.element, std::sqrt(dot(d, d)));
 }
 
 }  // namespace
 
 std::vector<AtomPair> find_bonds_pairwise(std::span<const DrawnAtom> atoms) {
-  std::vector<Reaching> reaching_atoms;
-  reaching_atoms.reserve(atoms.size());
+  std::vector<SearchedAtom> searched_atoms;
+  searched_atoms.reserve(atoms.size());
   for (std::size_t i = 0; i < atoms.size(); ++i)
-    reaching_atoms.push_back(reaching(atoms, i));
+    searched_atoms.push_back(searched(atoms, i));
   std::vector<AtomPair> bonds;
   for (std::size_t i = 0; i < atoms.size(); ++i)
     for (std::size_t j = i + 1; j < atoms.size(); ++j)
-      if (bonded(reaching_atoms[i], reaching_atoms[j])) bonds.emplace_back(i, j);
+      if (bonded(searched_atoms[i], searched_atoms[j])) bonds.emplace_back(i, j);
   return bonds;
 }
 
@@ -130,25 +126,25 @@ std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms) {
   const std::size_t n = atoms.size();
   // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
   if (n <= small_molecule) return find_bonds_pairwise(atoms);
-  std::vector<Reaching> reaching_atoms;
-  reaching_atoms.reserve(n);
+  std::vector<SearchedAtom> searched_atoms;
+  searched_atoms.reserve(n);
   Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   Vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  double farthest_reach = 0;
+  double longest = 0;  // the longest bond that two of the atoms could make
   for (std::size_t i = 0; i < n; ++i) {
-    reaching_atoms.push_back(reaching(atoms, i));
+    searched_atoms.push_back(searched(atoms, i));
     for (std::size_t k = 0; k < 3; ++k) {
       low[k] = std::min(low[k], atoms[i].position[k]);
       high[k] = std::max(high[k], atoms[i].position[k]);
     }
-    farthest_reach = std::max(farthest_reach, reaching_atoms[i].reach);
+    longest = std::max(longest, longest_bond(atoms[i].element, atoms[i].element));
   }
   const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
   if (!(extent < 1e6)) return find_bonds_pairwise(atoms);  // positions far apart or not finite
 
   // Cells wider than the longest possible bond by a margin that rounding cannot eat up, at most 8
   // per atom (wider cells where the atoms are spread thin).
-  double width = 2 * farthest_reach + 0.01;
+  double width = longest + 0.01;
   std::array<int, 3> size{};
   for (;;) {
     for (std::size_t k = 0; k < 3; ++k)
@@ -172,10 +168,10 @@ std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms) {
   }
   for (std::size_t c = 1; c < start.size(); ++c)
     start[c] += start[c - 1];
-  std::vector<Reaching> sorted(n);
+  std::vector<SearchedAtom> sorted(n);
   std::vector<std::size_t> filled(start.begin(), start.end() - 1);
   for (std::size_t i = 0; i < n; ++i)
-    sorted[filled[index_of(cell[i][0], cell[i][1], cell[i][2])]++] = reaching_atoms[i];
+    sorted[filled[index_of(cell[i][0], cell[i][1], cell[i][2])]++] = searched_atoms[i];
 
   // Each pair of neighbouring cells is searched once, from the first of the two in the grid's
   // order. The cells of a row (x, y) follow one another, so that three neighbours in a row are
@@ -252,7 +248,7 @@ std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, b
   const std::span<const int> bond_references(geometry.NA.begin(), count);
   std::vector<DrawnAtom> atoms;
   auto take = [&atoms](int element, const Vec3& position) {
-    if (!is_styled_element(element)) return;
+    if (!is_real_element(element)) return;
     for (double x : position)
       if (!std::isfinite(x)) return;
     atoms.push_back({element, position});

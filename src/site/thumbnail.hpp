@@ -33,9 +33,9 @@ std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, b
 /// Two atoms, by their places in the atoms drawn; the first below the second.
 using AtomPair = std::pair<std::size_t, std::size_t>;
 
-/// The bonds a picture draws: the pairs of atoms closer than their covalent radii and a
-/// tolerance of 0.45 Å allow, but not closer than 0.1 Å (atoms at one place). A large
-/// molecule's bonds are searched cell by cell and come in no particular order.
+/// The bonds a picture draws, by the table's bond rule (`bonded` in geometry/elements.hpp): the
+/// pairs of atoms farther apart than 0.4 Å and no farther than their covalent radii and 0.45 Å
+/// allow. A large molecule's bonds are searched cell by cell and come in no particular order.
 std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms);
 
 /// The same bonds found by trying every pair of atoms, in order: the plain way, which

@@ -1,7 +1,8 @@
 // The viewer kit in a real browser: every page of the example site draws its molecule, with the
 // bonds and hydrogen bonds expected, over HTTP and, built with --offline, from disk; on the water
 // dimer's page the measurements, the mouse and the saved image; coordinate files with awkward
-// names; the messages in the box when there is nothing to draw; and a page's own $ left alone.
+// names; atoms coloured and bonded by molsite's element table; the messages in the box when there
+// is nothing to draw; and a page's own $ left alone.
 // Two screenshots of the water dimer's page (over HTTP) and one of benzene's (from disk) are kept
 // in MOLSITE_TEST_OUTPUT.
 import assert from 'node:assert/strict';
@@ -207,6 +208,32 @@ test('a coordinate file named with ; # % and holding upper-case symbols draws, o
     assert.deepEqual([viewer.state, viewer.file, viewer.atoms, viewer.bonds], ['drawn', xyz, 3, 2], address);
     await page.close();
   }
+});
+
+test('atoms are coloured and bonded by molsite\'s element table: fluorine light green, berkelium bonded', async () => {
+  const text = '    4\n \n F 0 0 0\n F 1.42 0 0\n Bk 6 0 0\n Bk 9.2 0 0\n';
+  const { page, errors, viewer } = await openViewer(chromium.browser,
+                                                    httpAddress(served, variant(served, 'Table_jmol.html', 'Table.xyz', text)));
+  assert.deepEqual(errors, []);
+  assert.deepEqual([viewer.state, viewer.atoms, viewer.bonds], ['drawn', 4, 2]);
+  // The mean colour of a few pixels around the first fluorine's centre: the table's #90e050 in
+  // the light of the scene, not 3Dmol.js's own goldenrod (#daa520).
+  const [r, g, b] = await page.evaluate(() => {
+    const canvas = document.querySelector('.molsite-viewer canvas');
+    const at = window.molsiteViewer.atomOnScreen(0), box = canvas.getBoundingClientRect();
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const scale = canvas.width / box.width;
+    const rgba = context.getImageData(Math.round((at.x - box.left) * scale) - 2, Math.round((at.y - box.top) * scale) - 2, 5, 5).data;
+    const mean = [0, 0, 0];
+    for (let i = 0; i < rgba.length; i += 4) for (let c = 0; c < 3; ++c) mean[c] += rgba[i + c] / 25;
+    return mean;
+  });
+  assert.ok(g > r + 30 && g > b + 60, `fluorine drawn as rgb(${r}, ${g}, ${b})`);
+  await page.close();
 });
 
 describe('a box with nothing to draw says why', () => {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/text.hpp"
+#include "common/web_text.hpp"
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
 
@@ -106,9 +107,7 @@ constexpr std::string_view page_script = R"(<script>
 )";
 
 void write_link(std::ostream& out, std::string_view file, std::string_view text) {
-  out << "<a href=\"";
-  write_link_name(out, file);
-  out << "\">";
+  out << "<a href=\"" << url_escaped(file, kept_in_link_name) << "\">";
   write_markup_text(out, text);
   out << "</a>";
 }
@@ -126,8 +125,7 @@ void write_author_text(std::ostream& out, std::string_view text) {
 // stays a folder, the name is escaped.
 void write_molecule_file_address(std::ostream& out, std::string_view name) {
   constexpr std::string_view folder = "data_molecules/";
-  out << folder;
-  write_link_name(out, name.substr(folder.size()));
+  out << folder << url_escaped(name.substr(folder.size()), kept_in_link_name);
 }
 
 void write_row(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {

@@ -21,12 +21,12 @@
 #include "common/fields.hpp"
 #include "common/run_ended.hpp"
 #include "common/text.hpp"
+#include "common/web_text.hpp"
 #include "dataset/atom_line.hpp"
 #include "dataset/text_utils.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "site/control_file.hpp"
-#include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/molecule_table.hpp"
@@ -51,17 +51,23 @@ inline std::string atom_line_input(std::string_view bytes) {
   return "";
 }
 
-/// The coordinate script's JSON string, written eight bytes at a time, against the plain
-/// escaping of one byte after the other, on the text from every start (so that every byte falls
-/// at every place of a word). Returns what went wrong, or "".
+/// The JSON string writer against the plain escaping of one byte after the other of the text
+/// made valid UTF-8, on the text from every start (so that every byte falls at every place of a
+/// run of eight). Returns what went wrong, or "".
 inline std::string json_string_input(std::string_view bytes) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char hex[] = "0123456789ABCDEF";
   for (std::size_t start = 0; start < std::min<std::size_t>(bytes.size() + 1, 9); ++start) {
-    const std::string_view text = bytes.substr(start);
+    const std::string valid = valid_utf8(bytes.substr(start));
     std::string plain = "\"";
-    for (char c : text) {
+    for (std::size_t k = 0; k < valid.size(); ++k) {
+      const char c = valid[k];
       const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
+      // In valid UTF-8 these three bytes are U+2028 or U+2029 wherever they stand.
+      const std::string_view separator = std::string_view(valid).substr(k, 3);
+      if (separator == "\xE2\x80\xA8" || separator == "\xE2\x80\xA9") {
+        plain += separator == "\xE2\x80\xA8" ? "\\u2028" : "\\u2029";
+        k += 2;
+      } else if (c == '"' || c == '\\') {
         plain += '\\';
         plain += c;
       } else if (c == '\n') {
@@ -70,18 +76,18 @@ inline std::string json_string_input(std::string_view bytes) {
         plain += "\\t";
       } else if (c == '\r') {
         plain += "\\r";
-      } else if (byte < 0x20) {
+      } else if (byte < 0x20 || byte == 0x7F) {
         plain += "\\u00";
         plain += hex[byte >> 4];
-        plain += hex[byte & 0xf];
+        plain += hex[byte & 0xF];
       } else {
         plain += c;
       }
     }
     plain += '"';
-    std::ostringstream fast;
-    write_json_string(fast, text);
-    if (fast.str() != plain) return "the coordinate script's JSON string differs from the plain escaping";
+    std::ostringstream written;
+    write_json_string(written, bytes.substr(start));
+    if (written.str() != plain) return "the JSON string differs from the plain escaping";
   }
   return "";
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "site/catalogue_text.hpp"
+#include "common/web_text.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "common/web_text.hpp"
 #include "install_paths.hpp"
 
 namespace molsite {
@@ -9,20 +10,7 @@ namespace molsite {
 namespace fs = std::filesystem;
 
 std::string file_url(const fs::path& absolute) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : absolute.string()) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                 c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
+  return "file://" + url_escaped(absolute.string(), kept_in_file_url);
 }
 
 std::string manual_address_for(const fs::path& executable, std::string_view bin_folder,

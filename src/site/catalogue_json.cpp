@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/web_text.hpp"
 #include "geometry/elements.hpp"
-#include "site/catalogue_text.hpp"
 
 namespace molsite {
 
@@ -19,26 +19,26 @@ std::string_view without_leading_blanks(std::string_view text) {
 
 void write_molecule(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
   out << "{\"number\": " << i << ", \"species\": ";
-  write_json_text(out, molecule.species);
+  write_json_string(out, molecule.species);
   out << ", \"formula\": ";
-  write_json_text(out, molecule.formula);
+  write_json_string(out, molecule.formula);
   out << ", \"dataset\": ";
-  write_json_text(out, molecule.dataset_name);
+  write_json_string(out, molecule.dataset_name);
   out << ", \"references\": [";
   std::string_view separator;
   for (const std::string& reference : molecule.reference_lines) {
     if (reference.empty()) continue;
     out << separator;
-    write_json_text(out, without_leading_blanks(reference));
+    write_json_string(out, without_leading_blanks(reference));
     separator = ", ";
   }
   out << "], \"page\": ";
-  write_json_text(out, viewer_page_name(molecule));
+  write_json_string(out, viewer_page_name(molecule));
   out << ", \"coordinates\": ";
-  write_json_text(out, coordinate_file_name(molecule));
+  write_json_string(out, coordinate_file_name(molecule));
   out << ", \"thumbnail\": ";
   if (summary.thumbnail)
-    write_json_text(out, thumbnail_name(molecule));
+    write_json_string(out, thumbnail_name(molecule));
   else
     out << "null";
   out << ", \"atoms\": " << summary.atom_count() << ", \"elements\": {";
@@ -48,14 +48,14 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
     separator = ", ";
   }
   out << "}, \"hill_formula\": ";
-  write_json_text(out, hill_formula(summary.elements));
+  write_json_string(out, hill_formula(summary.elements));
   out << ", \"faults\": [";
   separator = {};
   for (const std::string& code : summary.faults) {
     out << separator << "{\"code\": ";
-    write_json_text(out, code);
+    write_json_string(out, code);
     out << ", \"words\": ";
-    write_json_text(out, fault_words(code));
+    write_json_string(out, fault_words(code));
     out << '}';
     separator = ", ";
   }
@@ -67,9 +67,9 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
 void write_catalogue_json(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries,
                           std::string_view version) {
   out << "{\"list\": ";
-  write_json_text(out, site.list_name);
+  write_json_string(out, site.list_name);
   out << ", \"molsite_version\": ";
-  write_json_text(out, version);
+  write_json_string(out, version);
   out << ", \"molecules\": [";
   for (int i = 1; i <= site.table.count(); ++i) {
     out << (i == 1 ? "\n" : ",\n");

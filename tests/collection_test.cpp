@@ -204,5 +204,17 @@ TEST(Collection, UnknownKeysAreWarningsInTheOrderOfTheFile) {
   EXPECT_EQ(reading.warnings, expected);
 }
 
+TEST(Collection, Addresses) {
+  EXPECT_EQ(doi_address("10.5281/zenodo.1234567"), "https://doi.org/10.5281/zenodo.1234567");
+  EXPECT_EQ(doi_address("10.1002/(SICI)1097-0258(199802)17:3<313::AID>3.0.CO;2-X"),
+            "https://doi.org/10.1002/(SICI)1097-0258(199802)17%3A3%3C313%3A%3AAID%3E3.0.CO%3B2-X");
+  EXPECT_EQ(orcid_address("0000-0002-1825-0097"), "https://orcid.org/0000-0002-1825-0097");
+  EXPECT_EQ(licence_address("CC-BY-4.0"), "https://spdx.org/licenses/CC-BY-4.0.html");
+  EXPECT_EQ(licence_address("LicenseRef-Ours"), std::nullopt);
+  EXPECT_EQ(site_address("https://example.org/w\xC3\xA4sser/", "data_molecules/A & B #1_jmol.html"),
+            "https://example.org/w%C3%A4sser/data_molecules/A%20%26%20B%20%231_jmol.html");
+  EXPECT_EQ(site_address("https://example.org/", "LIST.html"), "https://example.org/LIST.html");
+}
+
 }  // namespace
 }  // namespace molsite

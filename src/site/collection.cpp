@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <tuple>
+
+#include "site/catalogue_text.hpp"
 
 namespace molsite {
 
 namespace {
 
-constexpr std::string_view doi_address = "https://doi.org/";
-constexpr std::string_view orcid_address = "https://orcid.org/";
+constexpr std::string_view doi_resolver = "https://doi.org/";
+constexpr std::string_view orcid_resolver = "https://orcid.org/";
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -205,7 +208,7 @@ std::optional<std::string> CollectionReader::doi(const toml::node& value, std::s
   std::optional<std::string> given = text(value, key);
   if (!given) return std::nullopt;
   std::string_view doi = *given;
-  if (doi.starts_with(doi_address)) doi.remove_prefix(doi_address.size());
+  if (doi.starts_with(doi_resolver)) doi.remove_prefix(doi_resolver.size());
   if (!is_doi(doi)) {
     fault(value.source(), about(key, "must be a DOI such as 10.5281/zenodo.1234567"));
     return std::nullopt;
@@ -281,7 +284,7 @@ void CollectionReader::author(const toml::table& table) {
       std::optional<std::string> given = text(value, "authors.orcid");
       if (!given) continue;
       std::string_view id = *given;
-      if (id.starts_with(orcid_address)) id.remove_prefix(orcid_address.size());
+      if (id.starts_with(orcid_resolver)) id.remove_prefix(orcid_resolver.size());
       switch (orcid_form(id)) {
         case OrcidForm::valid:
           author.orcid = std::string(id);
@@ -364,7 +367,52 @@ std::string located(const Finding& finding) {
   return std::string(collection_file_name) + " line " + std::to_string(finding.line) + ": " + finding.text;
 }
 
+// Writes the name with each of its parts between two "/" escaped as a link name.
+void write_path_name(std::ostream& out, std::string_view name) {
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = name.find('/', start);
+    write_link_name(out, name.substr(start, slash - start));
+    if (slash == std::string_view::npos) return;
+    out << '/';
+    start = slash + 1;
+  }
+}
+
 }  // namespace
+
+std::string doi_address(std::string_view doi) {
+  std::ostringstream out;
+  out << doi_resolver;
+  write_path_name(out, doi);
+  return out.str();
+}
+
+std::string orcid_address(std::string_view id) {
+  return std::string(orcid_resolver).append(id);
+}
+
+std::optional<std::string> licence_address(std::string_view licence) {
+  if (licence.starts_with("LicenseRef-")) return std::nullopt;
+  std::ostringstream out;
+  out << "https://spdx.org/licenses/";
+  write_link_name(out, licence);
+  out << ".html";
+  return out.str();
+}
+
+std::string site_address(std::string_view url, std::string_view relative) {
+  constexpr char hex_digits[] = "0123456789ABCDEF";
+  std::ostringstream out;
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      out << c;
+    else
+      out << '%' << hex_digits[byte >> 4] << hex_digits[byte & 0xF];
+  }
+  write_path_name(out, relative);
+  return out.str();
+}
 
 std::string CalendarDate::text() const {
   char buffer[16];

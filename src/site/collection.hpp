@@ -73,4 +73,18 @@ struct CollectionReading {
 /// Any other key is a warning and is ignored.
 CollectionReading read_collection(std::string_view text);
 
+/// The DOI as an address: "https://doi.org/10.5281/zenodo.1234567", each part of it between two
+/// "/" escaped as a link name.
+std::string doi_address(std::string_view doi);
+/// The ORCID iD as an address: "https://orcid.org/0000-0002-1825-0097".
+std::string orcid_address(std::string_view id);
+/// The SPDX page of a licence of the SPDX list, "https://spdx.org/licenses/CC-BY-4.0.html";
+/// nothing for a licence of one's own ("LicenseRef-..."), which has none.
+std::optional<std::string> licence_address(std::string_view licence);
+/// The address of a file of the site from the address of the site's folder (`url`, ending in
+/// "/") and the file's name relative to that folder ("data_molecules/Water_jmol.html"): each
+/// part of the name between two "/" escaped as a link name, and any byte of `url` beyond ASCII
+/// as %XX.
+std::string site_address(std::string_view url, std::string_view relative);
+
 }  // namespace molsite

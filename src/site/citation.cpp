@@ -17,28 +17,10 @@ bool is_blank_or_control(char c) {
   return byte <= 0x20 || byte == 0x7F;
 }
 
-// The text on one line: line breaks, tabs and other control characters become blanks, runs of
-// blanks one blank, and the blanks at either end go.
-std::string one_line(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool blank = false;
-  for (char c : text) {
-    if (is_blank_or_control(c)) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
-
 // The words of the text, split at blanks and control characters.
 std::vector<std::string> words_of(std::string_view text) {
   std::vector<std::string> words;
-  const std::string line = one_line(text);
+  const std::string line = single_line_text(text);
   for (std::size_t start = 0; start < line.size();) {
     const std::size_t end = std::min(line.find(' ', start), line.size());
     words.emplace_back(line.substr(start, end - start));
@@ -110,7 +92,7 @@ std::string key_part(std::string_view text) {
 // commands. Braces become \textbraceleft{} and \textbraceright{}, never "\{", since BibTeX
 // counts an escaped brace too.
 void write_tex_text(std::ostream& out, std::string_view text) {
-  for (char c : one_line(text)) {
+  for (char c : single_line_text(text)) {
     switch (c) {
       case '\\':
         out << "\\textbackslash{}";
@@ -272,13 +254,29 @@ void write_cff_authors(std::ostream& out, const Collection& collection, std::str
 
 }  // namespace
 
+std::string single_line_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool blank = false;
+  for (char c : text) {
+    if (is_blank_or_control(c)) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 PersonName split_name(std::string_view written) {
   PersonName name;
   if (written.find(',') != std::string_view::npos) {
     std::vector<std::string> parts;
     for (std::size_t start = 0;;) {
       const std::size_t comma = written.find(',', start);
-      parts.push_back(one_line(written.substr(start, comma - start)));
+      parts.push_back(single_line_text(written.substr(start, comma - start)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
     }
@@ -325,8 +323,8 @@ std::string plain_citation(const Collection& collection) {
     if (!text.empty()) text += ends_sentence(text) ? " " : ". ";
     text += part;
   };
-  if (collection.title) sentence(one_line(*collection.title));
-  if (collection.version) sentence("Version " + one_line(*collection.version));
+  if (collection.title) sentence(single_line_text(*collection.title));
+  if (collection.version) sentence("Version " + single_line_text(*collection.version));
   if (!text.empty() && !ends_sentence(text)) text += '.';
   // The addresses last, without a full stop that a reader might take for a part of them.
   for (const std::optional<std::string>& address :

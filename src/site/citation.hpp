@@ -12,6 +12,10 @@
 
 namespace molsite {
 
+/// The text on one line: line breaks, tabs and other control characters become blanks, runs of
+/// blanks one blank, and the blanks at either end go.
+std::string single_line_text(std::string_view text);
+
 /// A person's name in its parts, as citations list it.
 struct PersonName {
   std::string given;     ///< "Johannes Diderik"; empty for a name of one word

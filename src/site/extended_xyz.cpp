@@ -1,6 +1,7 @@
 // Writes the extended-XYZ frames of a collection's molecules from their coordinate files.
 #include "site/extended_xyz.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -11,16 +12,27 @@ namespace molsite {
 
 namespace {
 
-// The atoms are real elements, the rows 1 to 97 of the element table.
+// The atoms are real elements, the rows 1 to 97 of the element table: whether each code of one
+// or two 7-bit characters is the printing symbol of one ("O", "Cl"), indexed by 128 times its
+// first character plus its second (0 for a symbol of one letter).
 constexpr int last_element = 97;
 
-bool is_element_symbol(std::string_view symbol) {
+constexpr std::array<bool, 128 * 128> element_symbol_codes = [] {
+  std::array<bool, 128 * 128> codes{};
   for (int z = 1; z <= last_element; ++z) {
-    std::string_view printed = printing_symbol(z);
-    if (printed.front() == ' ') printed.remove_prefix(1);
-    if (symbol == printed) return true;
+    const std::string_view printed = element_symbols[static_cast<std::size_t>(z)];
+    codes[printed[0] == ' '
+              ? static_cast<std::size_t>(printed[1]) * 128
+              : static_cast<std::size_t>(printed[0]) * 128 + static_cast<std::size_t>(printed[1])] = true;
   }
-  return false;
+  return codes;
+}();
+
+bool is_element_symbol(std::string_view symbol) {
+  if (symbol.empty() || symbol.size() > 2) return false;
+  const auto first = static_cast<unsigned char>(symbol[0]);
+  const auto second = symbol.size() == 2 ? static_cast<unsigned char>(symbol[1]) : 0u;
+  return first < 128 && second < 128 && element_symbol_codes[first * 128u + second];
 }
 
 // The blank-separated words of a line.

@@ -4,6 +4,7 @@
 #include "common/memory_streams.hpp"
 #include "site/catalogue_text.hpp"
 #include "site/citation.hpp"
+#include "site/json_lists.hpp"
 
 namespace molsite {
 
@@ -44,17 +45,6 @@ class JsonMembers {
   std::string_view separator_ = ", ";
   bool first_ = true;
 };
-
-void write_texts(std::ostream& out, std::span<const std::string> texts) {
-  out << '[';
-  std::string_view separator;
-  for (const std::string& text : texts) {
-    out << separator;
-    write_json_text(out, text);
-    separator = ", ";
-  }
-  out << ']';
-}
 
 std::optional<std::string> date_text(const Collection& collection) {
   if (!collection.date_published) return std::nullopt;
@@ -114,7 +104,7 @@ void write_dataset_json_ld(std::ostream& out, const Collection& collection, cons
     dataset.text_if("version", collection.version);
     dataset.text_if("datePublished", date_text(collection));
     if (collection.licence) dataset.text_if("license", licence_address(*collection.licence));
-    if (!collection.keywords.empty()) write_texts(dataset.member("keywords"), collection.keywords);
+    if (!collection.keywords.empty()) write_json_texts(dataset.member("keywords"), collection.keywords);
     if (!collection.authors.empty()) {
       std::string_view separator;
       dataset.member("creator") << '[';
@@ -165,7 +155,7 @@ void write_collection_json(std::ostream& out, const Collection& collection) {
   members.text_or_null("doi_url",
                        collection.doi ? std::optional(doi_address(*collection.doi)) : std::nullopt);
   members.text_or_null("url", collection.url);
-  write_texts(members.member("keywords"), collection.keywords);
+  write_json_texts(members.member("keywords"), collection.keywords);
   members.member("authors") << '[';
   std::string_view separator;
   for (const Author& author : collection.authors) {

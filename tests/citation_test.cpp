@@ -12,25 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
 namespace {
 
-Collection water_clusters() {
-  return {
-      .title = "Water clusters",
-      .description = "Optimised geometries.\nSecond line.",
-      .version = "1.2",
-      .date_published = CalendarDate{2026, 5, 1},
-      .licence = "CC-BY-4.0",
-      .doi = "10.5281/zenodo.1234567",
-      .url = "https://example.org/water/",
-      .keywords = {"water", "clusters"},
-      .authors = {{"Ada Lovelace", "0000-0002-1825-0097", "Analytical Engine Laboratory"},
-                  {"Johannes Diderik van der Waals", std::nullopt, std::nullopt}},
-  };
-}
+using testing::water_clusters;
 
 // A collection whose every text holds what could break a citation's file.
 Collection hostile() {
@@ -204,10 +192,7 @@ std::string cff_of(const Collection& collection) {
 }
 
 TEST(Citation, CitationFileFormat) {
-  Collection collection = water_clusters();
-  collection.publication =
-      Publication{"10.1021/acs.jpca.6b00001", "A. Lovelace, J. Phys. Chem. A 120, 1 (2026)"};
-  EXPECT_EQ(cff_of(collection), R"cff(# How to cite this collection, in the Citation File Format 1.2.0
+  EXPECT_EQ(cff_of(water_clusters()), R"cff(# How to cite this collection, in the Citation File Format 1.2.0
 # (https://citation-file-format.github.io/); written by molsite from collection.toml.
 cff-version: 1.2.0
 message: "If you use this collection, please cite the article that describes it (preferred-citation)."

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/collection_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
@@ -17,21 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-Collection water_clusters() {
-  return {
-      .title = "Water clusters",
-      .description = "Optimised geometries.",
-      .version = "1.2",
-      .date_published = CalendarDate{2026, 5, 1},
-      .licence = "CC-BY-4.0",
-      .doi = "10.5281/zenodo.1234567",
-      .url = "https://example.org/water/",
-      .keywords = {"water", "clusters"},
-      .authors = {{"Ada Lovelace", "0000-0002-1825-0097", "Analytical Engine Laboratory"},
-                  {"Johannes Diderik van der Waals", std::nullopt, std::nullopt}},
-      .publication = Publication{"10.1021/acs.jpca.6b00001", "J. Phys. Chem. A 120, 1 (2026)"},
-  };
-}
+using testing::water_clusters;
 
 const DatasetFiles files{.index_page = "Water clusters.html",
                          .catalogue_data = "Water clusters.json",
@@ -48,7 +35,7 @@ TEST(CollectionMetadata, JsonLdDatasetHoldsEveryField) {
     "@context": "https://schema.org/",
     "@type": "Dataset",
     "name": "Water clusters",
-    "description": "Optimised geometries.",
+    "description": "Optimised geometries.\nSecond line.",
     "url": "https://example.org/water/Water%20clusters.html",
     "identifier": "https://doi.org/10.5281/zenodo.1234567",
     "version": "1.2",
@@ -63,7 +50,7 @@ TEST(CollectionMetadata, JsonLdDatasetHoldsEveryField) {
        "familyName": "van der Waals"}
     ],
     "citation": {"@type": "ScholarlyArticle", "@id": "https://doi.org/10.1021/acs.jpca.6b00001",
-                 "name": "J. Phys. Chem. A 120, 1 (2026)", "identifier": "https://doi.org/10.1021/acs.jpca.6b00001"},
+                 "name": "A. Lovelace, J. Phys. Chem. A 120, 1 (2026)", "identifier": "https://doi.org/10.1021/acs.jpca.6b00001"},
     "distribution": [
       {"@type": "DataDownload", "encodingFormat": "application/json",
        "contentUrl": "https://example.org/water/Water%20clusters.json"},
@@ -107,13 +94,13 @@ TEST(CollectionMetadata, CollectionJson) {
   std::ostringstream full;
   write_collection_json(full, water_clusters());
   const json expected = json::parse(R"json({
-    "title": "Water clusters", "description": "Optimised geometries.", "version": "1.2",
+    "title": "Water clusters", "description": "Optimised geometries.\nSecond line.", "version": "1.2",
     "date_published": "2026-05-01", "licence": "CC-BY-4.0", "licence_url": "https://spdx.org/licenses/CC-BY-4.0.html",
     "doi": "10.5281/zenodo.1234567", "doi_url": "https://doi.org/10.5281/zenodo.1234567",
     "url": "https://example.org/water/", "keywords": ["water", "clusters"],
     "authors": [{"name": "Ada Lovelace", "orcid": "0000-0002-1825-0097", "affiliation": "Analytical Engine Laboratory"},
                 {"name": "Johannes Diderik van der Waals", "orcid": null, "affiliation": null}],
-    "publication": {"doi": "10.1021/acs.jpca.6b00001", "citation": "J. Phys. Chem. A 120, 1 (2026)"},
+    "publication": {"doi": "10.1021/acs.jpca.6b00001", "citation": "A. Lovelace, J. Phys. Chem. A 120, 1 (2026)"},
     "citation": "Lovelace, Ada; van der Waals, Johannes Diderik (2026). Water clusters. Version 1.2. https://example.org/water/ https://doi.org/10.5281/zenodo.1234567"
   })json");
   EXPECT_EQ(json::parse(full.str()), expected);

@@ -76,7 +76,7 @@ TEST(Collection, AcceptedSpellings) {
       {"date_published = \"2024-02-29\"", {.date_published = CalendarDate{2024, 2, 29}}},
       {"doi = \"10.1000.10/abc<def>;(x)\"", {.doi = "10.1000.10/abc<def>;(x)"}},
       {"url = \"http://localhost:8000/site/\"", {.url = "http://localhost:8000/site/"}},
-      {"keywords = []", {}},
+      {"keywords = []\nauthors = []", {}},
       {"authors = [{name = \"Jure\xC4\x8D"
        "ka, Petr\"}]",
        {.authors = {{"Jure\xC4\x8D"

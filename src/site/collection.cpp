@@ -265,7 +265,7 @@ void CollectionReader::keywords(const toml::node& value) {
 
 void CollectionReader::authors(const toml::node& value) {
   const toml::array* list = value.as_array();
-  if (list == nullptr || !list->is_array_of_tables()) {
+  if (list == nullptr || (!list->empty() && !list->is_array_of_tables())) {
     fault(value.source(), "'authors' must be a list of tables, one [[authors]] with its name per author");
     return;
   }

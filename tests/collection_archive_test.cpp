@@ -53,7 +53,7 @@ struct Inputs {
   std::string files_txt = "++++\n++++\nH2O\nWater dimer\n";
   std::string toml = "title = \"Water\"\n";
   std::string water = "AM1\nWater\n\nO\nH 0.96\n";
-  std::string other = std::string("binary \0\x01\xFF bytes\n", 19);
+  std::string other = std::string("binary \0\x01\xFF bytes\n", 17);
   std::string xyz = "    1\n \n O     0.00000     0.00000     0.00000\n";
   std::string big = std::string(300000, 'x') + "\n";
   std::string list_xyz = "1\nnumber=1\n O 0 0 0\n";

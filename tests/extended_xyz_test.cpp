@@ -61,9 +61,10 @@ for atoms in read(sys.argv[1], index=":"):
 std::string hex(std::string_view text) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string out;
-  for (unsigned char c : text) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
   }
   return out;
 }

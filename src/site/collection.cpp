@@ -44,7 +44,7 @@ bool is_calendar_date(const CalendarDate& date) {
 // The date of a text "YYYY-MM-DD" (exactly that form), if it is a day of the calendar.
 std::optional<CalendarDate> date_of_text(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
+  for (std::size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
     if (!is_digit(text[k])) return std::nullopt;
   const auto number = [&text](std::size_t at, std::size_t length) {
     int value = 0;

@@ -396,17 +396,13 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     write_coordinate_script(script_text, std::string_view(coordinates.path).substr(page_folder.size()),
                             coordinates.content);
   };
-  ListedGeometry listed;
-  try {
-    listed = write_dataset_listing(ws, coordinate_text);
-  } catch (const RunEnded&) {
-    // The geometry block held a geometry, whose fault ends the run; `listed` is not looked at,
-    // as the listing it would describe did not end.
-    coordinates.content.clear();
+  const ListedGeometry listed = write_dataset_listing(ws, coordinate_text);
+  if (listed.ends_run) {
+    // The geometry block held a geometry, whose fault ends the run.
     write_script();
     if (step.files.size() > pages.files.count) step.files.erase(step.files.end() - 2);
-    report_geometry(pages, tally, messages, i, dataset_path, ws, ListedGeometry{});
-    throw;
+    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+    throw RunEnded(1);
   }
   write_script();
   write_viewer_closing(page_text);

@@ -44,6 +44,7 @@
 #include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
+#include "site/message_line.hpp"
 #include "site/thumbnail.hpp"
 #include "site/viewer_page.hpp"
 
@@ -67,17 +68,9 @@ constexpr std::string_view control_file_name = "files.txt";
 // Writes one line of molsite's own on standard error and ends the run.
 [[noreturn]] void fail(Console& console, std::string_view text) {
   console.out.flush();
-  console.err << "molsite: " << text << '\n';
+  write_message_line(console.err, text);
   console.err.flush();
   throw RunEnded(1);
-}
-
-// A path as messages show it: a control character (a NUL in a name) would garble the console.
-std::string shown(std::string_view path) {
-  std::string text(path);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return text;
 }
 
 // Reads files.txt into the site's lists, and gives the lines of its records that are likely
@@ -97,7 +90,7 @@ std::vector<RecordWarning> read_site(Console& console, SiteList& site) {
 
 void warn_of_records(std::ostream& err, const std::vector<RecordWarning>& warnings) {
   for (const RecordWarning& warning : warnings)
-    err << "molsite: " << warning_text(warning) << '\n';
+    write_message_line(err, warning_text(warning));
 }
 
 void check_dataset_folder(Console& console, const std::string& folder) {
@@ -118,11 +111,11 @@ std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
   for (int i = 1; i <= table.count(); ++i) {
     const Molecule& molecule = table.slot(i);
     if (molecule.name_cut)
-      err << "molsite: the data-set name of molecule " << i << " is longer than 120 characters; cut to '"
-          << shown(molecule.dataset_name) << "'\n";
+      write_message_line(err, "the data-set name of molecule ", i, " is longer than 120 characters; cut to '",
+                         shown(molecule.dataset_name), "'");
     if (molecule.page_stem_cut)
-      err << "molsite: the page name of molecule " << i << " is longer than 240 characters; cut to '"
-          << shown(molecule.page_stem) << "'\n";
+      write_message_line(err, "the page name of molecule ", i, " is longer than 240 characters; cut to '",
+                         shown(molecule.page_stem), "'");
 
     // The same data set listed twice writes the same files on purpose; different names that
     // end up with one page or one coordinate file are a mistake that shows one molecule twice.
@@ -133,9 +126,9 @@ std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
       shares_files[static_cast<std::size_t>(i - 1)] = true;
       const Molecule& earlier = table.slot(at->second);
       if (earlier.dataset_name == molecule.dataset_name) return false;
-      err << "molsite: molecules " << at->second << " ('" << shown(earlier.dataset_name) << "') and " << i
-          << " ('" << shown(molecule.dataset_name) << "') share the file '" << shown(file)
-          << "'; the later one replaces the earlier\n";
+      write_message_line(err, "molecules ", at->second, " ('", shown(earlier.dataset_name), "') and ", i,
+                         " ('", shown(molecule.dataset_name), "') share the file '", shown(file),
+                         "'; the later one replaces the earlier");
       return true;
     };
     if (!clash(page_owner, molecule.page_stem + "_jmol.html"))
@@ -236,13 +229,13 @@ FolderLock lock_site(Console& console, bool wait) {
   if (result == FolderLock::Result::busy) {
     if (!wait)
       fail(console, "another run is writing the site '" + folder + "'; not waiting for it (--no-wait)");
-    console.err << "molsite: another run is writing the site '" << folder << "'; waiting for it to end\n";
+    write_message_line(console.err, "another run is writing the site '", folder, "'; waiting for it to end");
     console.err.flush();
     result = lock.take(folder, true);
   }
   if (result == FolderLock::Result::failed)
-    console.err << "molsite: cannot lock the site '" << folder << "': " << std::strerror(lock.error())
-                << "; a run at the same time could mix its files with this one's\n";
+    write_message_line(console.err, "cannot lock the site '", folder, "': ", std::strerror(lock.error()),
+                       "; a run at the same time could mix its files with this one's");
   return lock;
 }
 
@@ -268,24 +261,23 @@ void report_geometry(const SitePages& pages, Tally& tally, std::ostream& message
     std::span<const int> elements(ws.geometry.atomic_numbers.begin(),
                                   static_cast<std::size_t>(listed.atoms_read));
     if (std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements))
-      messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << "): " << *mismatch
-               << '\n';
+      write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), "): ", *mismatch);
     return;
   }
   ++tally.with_faults;
   if (pages.options.quiet) return;
-  messages << "molsite: molecule " << i << " (" << shown(trimmed(molecule.species)) << ", data set '"
-           << shown(dataset_path) << "'): ";
+  std::string described;
   std::string_view separator;
   if (listed.outcome != ReadOutcome::geometry) {
-    messages << describe(listed.outcome);
+    described = describe(listed.outcome);
     separator = "; ";
   }
   for (GeometryFault fault : faults) {
-    messages << separator << describe(fault);
+    described.append(separator).append(describe(fault));
     separator = "; ";
   }
-  messages << '\n';
+  write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), ", data set '",
+                     shown(dataset_path), "'): ", described);
 }
 
 // Lays out molecule i's files in the order they are put in place: the files the page loads
@@ -365,18 +357,19 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   StringOutput page_text(step.files.back().content);
   StringOutput coordinate_text(coordinates.content);
   if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
-    messages << "molsite: notes file '" << shown(notes_path) << "' left out: " << input_failure_reason(notes)
-             << '\n';
+    write_message_line(messages, "notes file '", shown(notes_path),
+                       "' left out: ", input_failure_reason(notes));
   std::optional<MemoryInput> notes_stream;
   if (notes.status == InputStatus::read) notes_stream.emplace(work.notes_text);
   write_viewer_opening(page_text, site, i, notes_stream ? &*notes_stream : nullptr);
 
   if (dataset.status != InputStatus::read) {
     ++tally.datasets_not_read;
-    messages << "molsite: data set '" << shown(dataset_path) << "' "
-             << (dataset.status == InputStatus::missing ? "not found"
-                                                        : "cannot be read: " + input_failure_reason(dataset))
-             << "; listed as empty\n";
+    write_message_line(messages, "data set '", shown(dataset_path), "' ",
+                       dataset.status == InputStatus::missing
+                           ? "not found"
+                           : "cannot be read: " + input_failure_reason(dataset),
+                       "; listed as empty");
   }
   MemoryInput dataset_stream(work.dataset_text);
   write_viewer_neighbours(page_text, site, i);
@@ -435,11 +428,11 @@ constexpr int interrupt_check_interval = 16;
 // The line that says why the index page was not replaced.
 void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
   std::error_code error;
-  err << "molsite: " << why << "; ";
   if (fs::exists(index_path, error))
-    err << "the index page '" << shown(index_path) << "' of the run before is left as it was\n";
+    write_message_line(err, why, "; the index page '", shown(index_path),
+                       "' of the run before is left as it was");
   else
-    err << "no index page was written\n";
+    write_message_line(err, why, "; no index page was written");
   err.flush();
 }
 
@@ -478,12 +471,14 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
 }
 
 void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
-  err << "molsite: " << count << plural(count, " molecule, ", " molecules, ") << tally.molecules
-      << plural(tally.molecules, " page written", " pages written");
-  if (unchanged_files > 0)
-    err << " (" << unchanged_files << plural(unchanged_files, " file", " files") << " unchanged)";
-  err << ", " << tally.with_faults << " with geometry faults, " << tally.datasets_not_read
-      << plural(tally.datasets_not_read, " data set missing\n", " data sets missing\n");
+  const std::string unchanged =
+      unchanged_files > 0 ? " (" + std::to_string(unchanged_files) +
+                                std::string(plural(unchanged_files, " file", " files")) + " unchanged)"
+                          : std::string();
+  write_message_line(err, count, plural(count, " molecule, ", " molecules, "), tally.molecules,
+                     plural(tally.molecules, " page written", " pages written"), unchanged, ", ",
+                     tally.with_faults, " with geometry faults, ", tally.datasets_not_read,
+                     plural(tally.datasets_not_read, " data set missing", " data sets missing"));
 }
 
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
@@ -590,7 +585,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
   } catch (const FileError& failure) {
-    console.err << "molsite: " << failure.what() << '\n';
+    write_message_line(console.err, failure.what());
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
     throw RunEnded(1);
   }
@@ -617,7 +612,8 @@ int run(const std::vector<std::string>& args, Console& console) {
       return 0;
     case Request::fault:
       if (command.fault_shows_usage) {
-        console.err << "molsite: " << command.fault << '\n' << usage_line();
+        write_message_line(console.err, command.fault);
+        console.err << usage_line();
         throw RunEnded(1);
       }
       fail(console, command.fault);

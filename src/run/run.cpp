@@ -54,8 +54,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view site_folder = "../HTML Files/";
-constexpr std::string_view page_folder = "../HTML Files/data_molecules/";
 constexpr std::string_view control_file_name = "files.txt";
 
 // Writes a console message (one blank, then the text) and ends the run.
@@ -131,10 +129,11 @@ std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
                          "'; the later one replaces the earlier");
       return true;
     };
-    if (!clash(page_owner, molecule.page_stem + "_jmol.html"))
-      clash(coordinate_owner, coordinate_stem(molecule.page_stem) + ".xyz");
+    std::string coordinates = molecule_file_name(molecule, MoleculeFile::coordinates);
+    if (!clash(page_owner, molecule_file_name(molecule, MoleculeFile::page)))
+      clash(coordinate_owner, coordinates);
     else
-      coordinate_owner.try_emplace(coordinate_stem(molecule.page_stem) + ".xyz", i);
+      coordinate_owner.try_emplace(std::move(coordinates), i);
   }
   return shares_files;
 }
@@ -193,18 +192,13 @@ struct SitePages {
   DatasetsAhead& datasets_ahead;  // each builder takes its molecule's data set
 };
 
-// Where molecule i's data set is.
-std::string dataset_path_of(const SiteList& site, int i) {
-  return site.dataset_folder + "/" + site.table.slot(i).dataset_name + ".kvi";
-}
-
 // A list none of whose data sets is in the folder given was run with the wrong folder: building
 // it would list every molecule as empty and replace every coordinate file by an empty one. The
 // run ends before anything is written. A list where only some are missing is built.
 void check_datasets_found(Console& console, const SiteList& site) {
   std::set<std::string> looked_for;
   for (int i = 1; i <= site.table.count(); ++i) {
-    std::string path = dataset_path_of(site, i);
+    std::string path = dataset_path(site, site.table.slot(i));
     const int fd = open_to_read(path);
     if (fd >= 0) {
       struct stat status {};
@@ -287,11 +281,13 @@ void lay_out_files(const SitePages& pages, const Molecule& molecule, Step& step,
   step.files.resize(pages.files.count + (thumbnail ? 1 : 0));
   OutputFile& coordinates = step.files[pages.files.coordinates];
   OutputFile& page = step.files.back();
-  coordinates.path.assign(page_folder).append(coordinate_stem(molecule.page_stem)).append(".xyz");
-  page.path.assign(page_folder).append(molecule.page_stem).append("_jmol.html");
+  coordinates.path = molecule_file_path(molecule, MoleculeFile::coordinates);
+  page.path = molecule_file_path(molecule, MoleculeFile::page);
   if (pages.files.coordinate_script != MoleculeFiles::absent)
-    step.files[pages.files.coordinate_script].path.assign(coordinates.path).append(".js");
-  if (thumbnail) step.files[step.files.size() - 2].path.assign(site_folder).append(thumbnail_name(molecule));
+    step.files[pages.files.coordinate_script].path =
+        molecule_file_path(molecule, MoleculeFile::coordinate_script);
+  if (thumbnail)
+    step.files[step.files.size() - 2].path = molecule_file_path(molecule, MoleculeFile::thumbnail);
   for (OutputFile& file : step.files)
     file.in_place = false;
 }
@@ -324,10 +320,10 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
 
   // Notes and data set are read only when they are regular files; anything else is reported
   // and the page goes on as for a missing file.
-  std::string notes_path = notes_stem(molecule.dataset_name) + ".txt";
-  Input notes = read_regular_file(notes_path, work.notes_text);
-  const std::string dataset_path = dataset_path_of(site, i);
-  Input dataset = read_regular_file(dataset_path, work.dataset_text, pages.datasets_ahead.take(i));
+  const std::string notes_file = notes_path(molecule);
+  Input notes = read_regular_file(notes_file, work.notes_text);
+  const std::string dataset_file = dataset_path(site, molecule);
+  Input dataset = read_regular_file(dataset_file, work.dataset_text, pages.datasets_ahead.take(i));
 
   // Unchanged since the last build: nothing to convert or write. The last build tells whether
   // the molecule has a thumbnail; a new one has one unless its geometry turns out to give none.
@@ -357,7 +353,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   StringOutput page_text(step.files.back().content);
   StringOutput coordinate_text(coordinates.content);
   if (notes.status != InputStatus::read && notes.status != InputStatus::missing)
-    write_message_line(messages, "notes file '", shown(notes_path),
+    write_message_line(messages, "notes file '", shown(notes_file),
                        "' left out: ", input_failure_reason(notes));
   std::optional<MemoryInput> notes_stream;
   if (notes.status == InputStatus::read) notes_stream.emplace(work.notes_text);
@@ -365,7 +361,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
 
   if (dataset.status != InputStatus::read) {
     ++tally.datasets_not_read;
-    write_message_line(messages, "data set '", shown(dataset_path), "' ",
+    write_message_line(messages, "data set '", shown(dataset_file), "' ",
                        dataset.status == InputStatus::missing
                            ? "not found"
                            : "cannot be read: " + input_failure_reason(dataset),
@@ -386,7 +382,7 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
   auto write_script = [&] {
     if (script == nullptr) return;
     StringOutput script_text(script->content);
-    write_coordinate_script(script_text, std::string_view(coordinates.path).substr(page_folder.size()),
+    write_coordinate_script(script_text, molecule_file_name(molecule, MoleculeFile::coordinates),
                             coordinates.content);
   };
   const ListedGeometry listed = write_dataset_listing(ws, coordinate_text);
@@ -394,13 +390,13 @@ void write_molecule(const SitePages& pages, MoleculeWork& work, int i, Step& ste
     // The geometry block held a geometry, whose fault ends the run.
     write_script();
     if (step.files.size() > pages.files.count) step.files.erase(step.files.end() - 2);
-    report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+    report_geometry(pages, tally, messages, i, dataset_file, ws, listed);
     throw RunEnded(1);
   }
   write_script();
   write_viewer_closing(page_text);
   const bool dataset_read = dataset.status == InputStatus::read;
-  if (dataset_read) report_geometry(pages, tally, messages, i, dataset_path, ws, listed);
+  if (dataset_read) report_geometry(pages, tally, messages, i, dataset_file, ws, listed);
   const bool drawn = draw_thumbnail(pages, molecule, ws, listed, step);
   const std::span<const int> elements(ws.geometry.atomic_numbers.begin(),
                                       static_cast<std::size_t>(listed.atoms_read));
@@ -494,7 +490,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   std::string manual_address = installed_manual_address_here();
   const std::uint64_t inputs = site_inputs(site, options, manual_address, program);
   DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
-                               [&site](int i) { return dataset_path_of(site, i); });
+                               [&site](int i) { return dataset_path(site, site.table.slot(i)); });
   const SitePages pages{.site = site,
                         .options = options,
                         .manual_address = std::move(manual_address),
@@ -523,7 +519,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                             });
   Tally tally;
 
-  const std::string index_path = std::string(site_folder) + site.list_name + ".html";
+  const std::string index_path = index_page_path(site.list_name);
   Step index_step;
   index_step.files.emplace_back().path = index_path;
   StringOutput index(index_step.files[0].content);
@@ -558,7 +554,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
         if (summary && !summary->thumbnail && !built.failure &&
             !started.shares_files[static_cast<std::size_t>(i - 1)]) {
           std::error_code ignored;
-          fs::remove(std::string(site_folder) + thumbnail_name(site.table.slot(i)), ignored);
+          fs::remove(molecule_file_path(site.table.slot(i), MoleculeFile::thumbnail), ignored);
         }
       }
       if (built.failure) {

@@ -63,12 +63,6 @@ std::string_view next_field(std::string_view& text, char separator) {
   return field;
 }
 
-std::string stem_name(std::string_view stem, std::string_view ending) {
-  std::string name("data_molecules/");
-  name.append(stem).append(ending);
-  return name;
-}
-
 }  // namespace
 
 long long MoleculeSummary::atom_count() const {
@@ -184,26 +178,6 @@ std::vector<int> hill_order(const ElementCounts& counts) {
 std::string_view element_symbol(int z) {
   const std::string_view symbol = printing_symbol(z);
   return symbol[0] == ' ' ? symbol.substr(1) : symbol;
-}
-
-std::string catalogue_page_name(std::string_view list_name) {
-  return std::string(list_name) + "_catalogue.html";
-}
-
-std::string catalogue_data_name(std::string_view list_name) {
-  return std::string(list_name) + ".json";
-}
-
-std::string viewer_page_name(const Molecule& molecule) {
-  return stem_name(molecule.page_stem, "_jmol.html");
-}
-
-std::string coordinate_file_name(const Molecule& molecule) {
-  return stem_name(coordinate_stem(molecule.page_stem), ".xyz");
-}
-
-std::string thumbnail_name(const Molecule& molecule) {
-  return stem_name(coordinate_stem(molecule.page_stem), ".svg");
 }
 
 }  // namespace molsite

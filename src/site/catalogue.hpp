@@ -58,11 +58,4 @@ std::vector<int> hill_order(const ElementCounts& counts);
 /// Symbol of element z (1..107) without the blank of one-letter symbols: "H", "Cl".
 std::string_view element_symbol(int z);
 
-/// Names of the site's files, relative to the folder of the index page.
-std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
-std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
-std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
-std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/STEM.xyz"
-std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/STEM.svg"
-
 }  // namespace molsite

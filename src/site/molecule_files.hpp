@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace molsite {
 
@@ -48,6 +49,9 @@ struct MoleculeFileSet {
     return true;
   }
 
+  /// How many files the molecule has.
+  std::size_t count() const { return 2 + (with_coordinate_script ? 1 : 0) + (with_thumbnail ? 1 : 0); }
+
   File& operator[](MoleculeFile file) { return pick(*this, file); }
   const File& operator[](MoleculeFile file) const { return pick(*this, file); }
 
@@ -64,7 +68,14 @@ struct MoleculeFileSet {
       if (has(file)) visit(file, (*this)[file]);
   }
 
-  bool operator==(const MoleculeFileSet&) const = default;
+  /// Two sets are equal when they have the same files and those are equal.
+  friend bool operator==(const MoleculeFileSet& a, const MoleculeFileSet& b) {
+    if (a.with_coordinate_script != b.with_coordinate_script || a.with_thumbnail != b.with_thumbnail)
+      return false;
+    for (MoleculeFile file : molecule_files_in_order())
+      if (a.has(file) && !(a[file] == b[file])) return false;
+    return true;
+  }
 
  private:
   template <typename Set>

@@ -101,7 +101,9 @@ BuildRecord::BuildRecord(std::uint64_t program, int count)
     : program_(program), molecules_(static_cast<std::size_t>(count > 0 ? count : 0)) {}
 
 BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program, int count) {
-  BuildRecord record(program, count);
+  // What is not trusted gives a record without room for any molecule: a long list's room is
+  // megabytes, taken only for the record read.
+  BuildRecord record(program, 0);
   if (program == 0 || !text.starts_with(heading) || text.size() < heading.size() + 8) return record;
   std::string_view body = text.substr(0, text.size() - 8);
   Cursor check(text.substr(body.size()));
@@ -127,7 +129,8 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
     entry.summary = cursor.bytes(cursor.number());
     if (molecule >= 1 && molecule <= read.molecules_.size()) read.molecules_[molecule - 1] = std::move(entry);
   }
-  return cursor.ok() ? read : record;
+  if (!cursor.ok()) return record;
+  return read;
 }
 
 const MoleculeRecord* BuildRecord::find(int molecule, std::uint64_t inputs) const {

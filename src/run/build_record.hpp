@@ -55,8 +55,8 @@ class BuildRecord {
  public:
   /// An empty record for molecules 1..count, made by the program of identity `program`.
   BuildRecord(std::uint64_t program, int count);
-  /// The record in `text` (as `text()` gives it) for molecules 1..count; an empty one when it
-  /// was made by another program or is damaged in any way.
+  /// The record in `text` (as `text()` gives it) for molecules 1..count; an empty one, which
+  /// finds no molecule, when it was made by another program or is damaged in any way.
   static BuildRecord from_text(std::string_view text, std::uint64_t program, int count);
 
   /// The record of molecule i (1-based) when it was built from exactly `inputs`, else nullptr.

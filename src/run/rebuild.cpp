@@ -32,7 +32,7 @@ BuildRecord load_build_record(const std::string& path, std::uint64_t program, in
     if (read_regular_file(path, text).status == InputStatus::read)
       return BuildRecord::from_text(text, program, count);
   }
-  return BuildRecord(program, count);
+  return BuildRecord(program, 0);  // finds no molecule, and takes no room for one
 }
 
 void save_build_record(const std::string& path, const BuildRecord& record) {

@@ -150,8 +150,9 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
 
   const std::string index_path = index_page_path(site.list_name);
   Step index_step;
-  index_step.files.emplace_back().path = index_path;
-  StringOutput index(index_step.files[0].content);
+  OutputFile& index_file = index_step.files.emplace_back();
+  index_file.path = index_path;
+  StringOutput index(index_file.content);
   write_index_opening(index, current_date_text());
   write_index_head(index, site.index_head_lines);
 

@@ -1,6 +1,6 @@
 // Drives one part of molsite from raw bytes, the way a run would, and checks what any input
 // must leave behind. The fuzz targets call these on every input and abort on a complaint; the
-// regression tests call them on the inputs the fuzzers found. The end of a run (RunEnded) is a
+// regression tests call them on the inputs the fuzzers found. A fault that ends the run is a
 // normal outcome here.
 #pragma once
 
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "common/fields.hpp"
-#include "common/run_ended.hpp"
 #include "common/text.hpp"
 #include "common/web_text.hpp"
 #include "dataset/atom_line.hpp"
@@ -241,11 +240,7 @@ inline DatasetOutput build_dataset(Geometry& geometry, std::string_view bytes) {
   // As the run driver builds it for each molecule: keywords blank, no work text yet.
   Workspace ws{geometry, dataset, page, errors, std::string(" "), std::string()};
   DatasetOutput output;
-  try {
-    write_dataset_listing(ws, coordinates);
-  } catch (const RunEnded&) {
-    output.ended = true;  // a fault that ends the run: its report is in the page
-  }
+  output.ended = write_dataset_listing(ws, coordinates).ends_run;  // its report is in the page
   output.page = page.str();
   output.errors = errors.str();
   output.coordinates = coordinates.str();

@@ -11,6 +11,7 @@
 
 #include "common/run_ended.hpp"
 #include "run/run.hpp"
+#include "site/message_line.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     return ended.exit_status();
   } catch (const std::exception& failure) {
     std::cout.flush();
-    std::cerr << "molsite: " << failure.what() << '\n';
+    molsite::write_message_line(std::cerr, failure.what());
     return 1;
   }
 }

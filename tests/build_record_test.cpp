@@ -21,23 +21,33 @@ constexpr FileStamp page_stamp{.device = 2049,
                                .changed_nanoseconds = 1};
 constexpr FileStamp folder_stamp{.device = 2049, .inode = 2, .size = 4096, .modified_seconds = 7};
 
+RecordedFile printed(std::string_view content) {
+  return {FilePrint::of(content), {}};
+}
+
 BuildRecord sample() {
   BuildRecord record(program, 3);
   record.set_folder(folder_stamp);
   record.keep(1, {.inputs = 11,
-                  .files = {{FilePrint::of("3\n \n"), {}}, {FilePrint::of("<HTML>"), {}}},
+                  .files = {.coordinates = printed("3\n \n"), .page = printed("<HTML>")},
                   .messages = "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n",
                   .summary = "H2O\t3",
                   .with_faults = false,
                   .dataset_missing = false});
-  record.stamp(1, 1, page_stamp);  // the coordinate file's stamp could not be taken
-  record.keep(3,
-              {.inputs = 33,
-               .files = {{FilePrint::of(""), {}}, {FilePrint::of("x"), {}}, {FilePrint::of("<HTML>\n"), {}}},
-               .messages = {},
-               .summary = {},
-               .with_faults = true,
-               .dataset_missing = true});
+  record.stamp(1, MoleculeFile::page, page_stamp);       // the coordinate file's stamp could not be taken
+  record.stamp(1, MoleculeFile::thumbnail, page_stamp);  // a file the molecule has not: no stamp kept
+  record.keep(3, {.inputs = 33,
+                  .files = {.coordinates = printed(""),
+                            .coordinate_script = printed("s"),
+                            .thumbnail = printed("x"),
+                            .page = printed("<HTML>\n"),
+                            .with_coordinate_script = true,
+                            .with_thumbnail = true},
+                  .messages = {},
+                  .summary = {},
+                  .with_faults = true,
+                  .dataset_missing = true});
+  record.stamp(3, MoleculeFile::thumbnail, page_stamp);
   return record;
 }
 
@@ -45,9 +55,8 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
   BuildRecord read = BuildRecord::from_text(sample().text(), program, 3);
   const MoleculeRecord* first = read.find(1, 11);
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(first->files.size(), 2u);
-  EXPECT_EQ(first->files[0], (RecordedFile{FilePrint::of("3\n \n"), {}}));
-  EXPECT_EQ(first->files[1], (RecordedFile{FilePrint::of("<HTML>"), page_stamp}));
+  EXPECT_EQ(first->files,
+            (RecordedFiles{.coordinates = printed("3\n \n"), .page = {FilePrint::of("<HTML>"), page_stamp}}));
   EXPECT_EQ(first->summary, "H2O\t3");
   EXPECT_EQ(read.folder(), folder_stamp);
   EXPECT_EQ(first->messages, "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n");
@@ -56,7 +65,12 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
   ASSERT_NE(third, nullptr);
   EXPECT_TRUE(third->with_faults);
   EXPECT_TRUE(third->dataset_missing);
-  EXPECT_EQ(third->files.size(), 3u);
+  EXPECT_EQ(third->files, (RecordedFiles{.coordinates = printed(""),
+                                         .coordinate_script = printed("s"),
+                                         .thumbnail = {FilePrint::of("x"), page_stamp},
+                                         .page = printed("<HTML>\n"),
+                                         .with_coordinate_script = true,
+                                         .with_thumbnail = true}));
   EXPECT_EQ(read.text(), sample().text());
 
   EXPECT_EQ(read.find(1, 12), nullptr);  // other inputs
@@ -76,7 +90,7 @@ TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
   EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
   EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
   EXPECT_FALSE(trusted(""));
-  EXPECT_FALSE(trusted("molsite build record 3\n"));
+  EXPECT_FALSE(trusted("molsite build record 4\n"));
   for (std::size_t at = 0; at < text.size(); ++at) {
     SCOPED_TRACE(at);
     std::string damaged = text;

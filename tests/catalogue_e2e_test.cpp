@@ -151,6 +151,26 @@ TEST(CatalogueSite, ARebuildAfterOneDataSetChangedTouchesOnlyThatMoleculesFilesA
   }
 }
 
+// A thumbnail of an earlier build that shows a geometry the molecule no longer has goes, unless
+// another molecule has a thumbnail of that name.
+TEST(CatalogueSite, AMoleculeThatLostItsGeometryLosesItsThumbnail) {
+  TempSite site;
+  // "W 2" and "W,2" share their coordinate file and thumbnail, "W_2"; only "W 2" has a geometry.
+  site.write("files.txt", "h\n++++\n++++\nH2O\nW1\nWater\nH2O\nW 2\nWater 2\nH2O\nW,2\nWater 2 again\n");
+  site.write("sets/W1.kvi", water("0.96"));
+  site.write("sets/W 2.kvi", water("0.96"));
+  ASSERT_EQ(run_molsite(site.work(), {"list", "sets"}).exit_status, 0);
+  ASSERT_TRUE(fs::is_regular_file(site.pages() / "W1.svg"));
+  ASSERT_TRUE(fs::is_regular_file(site.pages() / "W_2.svg"));
+
+  site.write("sets/W1.kvi", "PM7\nwater\n\n\n");
+  RunResult rebuilt = run_molsite(site.work(), {"list", "sets"});
+  ASSERT_EQ(rebuilt.exit_status, 0) << rebuilt.err;
+  EXPECT_FALSE(fs::exists(site.pages() / "W1.svg"));
+  EXPECT_TRUE(fs::is_regular_file(site.pages() / "W1_jmol.html"));
+  EXPECT_TRUE(fs::is_regular_file(site.pages() / "W_2.svg"));
+}
+
 TEST(CatalogueSite, NoCatalogueWritesNoneOfItsFilesAndTheSameOthers) {
   TempSite with, without;
   for (const TempSite* site : {&with, &without}) {

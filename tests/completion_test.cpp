@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/run_ended.hpp"
 #include "common/settings.hpp"
 #include "common/text.hpp"
 #include "geometry/listing.hpp"
@@ -88,7 +87,9 @@ TEST(CompleteGeometry, AtomicNumberZeroOrLessCutsTheGeometry) {
     s.load(atoms);
     s.ws.keywords = " XYZ ";  // the completion ends before the Cartesian request
     s.g.cartesian_coords[1] = {-7, -7, -7};
-    EXPECT_EQ(complete_geometry(s.ws), CompletedPositions::to_be_placed);
+    const Completion completion = complete_geometry(s.ws);
+    EXPECT_EQ(completion.positions, CompletedPositions::to_be_placed);
+    EXPECT_FALSE(completion.ends_run);
     EXPECT_EQ(s.g.atom_count(), c.atoms_left);
     EXPECT_EQ(s.g.real_atom_count(), c.real_atoms_left);
     EXPECT_EQ(s.listing.str(), c.report + (c.listed ? s.dataset_listing() : ""));
@@ -131,15 +132,11 @@ TEST(CompleteGeometry, RealElementAfterATranslationVectorEndsTheCompletionSilent
 }
 
 // Runs the completion on a geometry with an ill-defined atom; returns the listing and checks
-// that the run ends with exit status 1.
+// that the run ends.
 std::string ill_defined_report(MoleculeFixture& s) {
-  try {
-    complete_geometry(s.ws);
-  } catch (const RunEnded& ended) {
-    EXPECT_EQ(ended.exit_status(), 1);
-    return s.listing.str();
-  }
-  ADD_FAILURE() << "the run did not end";
+  const Completion completion = complete_geometry(s.ws);
+  EXPECT_TRUE(completion.ends_run) << "the run goes on";
+  EXPECT_EQ(completion.positions, CompletedPositions::to_be_placed);
   return s.listing.str();
 }
 
@@ -149,7 +146,7 @@ TEST(CompleteGeometry, IllDefinedAtomIsReportedAndEndsTheRun) {
   atoms[4] = {1, 1.1, 109, 60, 4, 4, 2};
   s.load(atoms);
   s.g.cartesian_coords[1] = {-7, -7, -7};
-  EXPECT_THROW(complete_geometry(s.ws), RunEnded);
+  EXPECT_TRUE(complete_geometry(s.ws).ends_run);
 
   const std::string manual_line =
       "          For more information, see: " + std::string(manual_address) + "geometry_specification.html";
@@ -220,7 +217,7 @@ TEST(CompleteGeometry, ConnectivityChecks) {
     a.nc = c.nc;
     s.load(atoms);
     if (!c.ill_defined) {
-      EXPECT_NO_THROW(complete_geometry(s.ws));
+      EXPECT_FALSE(complete_geometry(s.ws).ends_run);
       EXPECT_EQ(s.listing.str(), "");
       continue;
     }
@@ -349,7 +346,7 @@ TEST(CompleteGeometry, KeywordsThatAskForTheCartesianForm) {
         {1, 1.1, 100, 0, 1, 2, 3},
     });
     s.ws.keywords = c.keywords;
-    const CompletedPositions positions = complete_geometry(s.ws);
+    const CompletedPositions positions = complete_geometry(s.ws).positions;
     EXPECT_EQ(s.g.atom_count(), c.cartesian ? 5 : 6);
     for (int k : s.g.atoms()) {
       SCOPED_TRACE(k);
@@ -389,7 +386,7 @@ TEST(CompleteGeometry, PositionsStandOnlyWhereEveryAtomWasPlacedAsGiven) {
     SCOPED_TRACE(c.name);
     MoleculeFixture s;
     s.load(c.atoms);
-    EXPECT_EQ(complete_geometry(s.ws) == CompletedPositions::stand, c.as_given);
+    EXPECT_EQ(complete_geometry(s.ws).positions == CompletedPositions::stand, c.as_given);
   }
 }
 
@@ -434,11 +431,7 @@ TEST(CompleteGeometry, HostileGeometriesNeitherCrashNorLeaveInconsistentCounts) 
     s.ws.keywords = keywords[pick_keywords(random)];
     s.listing.str("");
     s.errors.str("");
-    try {
-      complete_geometry(s.ws);
-    } catch (const RunEnded&) {
-      continue;
-    }
+    if (complete_geometry(s.ws).ends_run) continue;
     ASSERT_GE(s.g.real_atom_count(), 0);
     ASSERT_LE(s.g.real_atom_count(), s.g.atom_count());
     ASSERT_LE(s.g.atom_count(), s.g.atom_capacity());

@@ -263,6 +263,9 @@ TEST(MoleculeStems, PageCoordinateAndNotesStems) {
       {"caf\xc3\xa9 & co", "caf\xc3\xa9 & co", "caf\xc3\xa9_&_co", "caf\xc3\xa9_&_co"},  // UTF-8 stays
       {std::string(60, '+'), sixty_plus, sixty_plus, std::string(60, '+')},
       {std::string(100, '+'), sixty_plus, sixty_plus, std::string(100, '+'), true},
+      // A cut that ends in a blank: the page is named, and linked to, without it.
+      {std::string(59, '+') + "abc d", sixty_plus.substr(4) + "abc", sixty_plus.substr(4) + "abc",
+       std::string(59, '+') + "abc_d", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dataset_name);
@@ -273,6 +276,38 @@ TEST(MoleculeStems, PageCoordinateAndNotesStems) {
     EXPECT_EQ(coordinate_stem(page), c.coordinate);
     EXPECT_EQ(notes_stem(c.dataset_name), c.notes);
   }
+}
+
+// Every name of a molecule's files, seen from the working folder and from the index page.
+TEST(MoleculeStems, NamesOfAMoleculesFiles) {
+  SiteList site;
+  site.dataset_folder = "sets";
+  Molecule molecule;
+  molecule.dataset_name = "[Cu(NH3)4]2+ a";
+  molecule.page_stem = make_page_stem(molecule.dataset_name);
+  const std::string pages = "../HTML Files/data_molecules/";
+  struct Case {
+    MoleculeFile file;
+    std::string name;
+  } cases[] = {
+      {MoleculeFile::coordinates, "_Cu_NH3_4_2plus_a.xyz"},
+      {MoleculeFile::coordinate_script, "_Cu_NH3_4_2plus_a.xyz.js"},
+      {MoleculeFile::thumbnail, "_Cu_NH3_4_2plus_a.svg"},
+      {MoleculeFile::page, "(Cu(NH3)4)2plus a_jmol.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(molecule_file_name(molecule, c.file), c.name);
+    EXPECT_EQ(molecule_file_path(molecule, c.file), pages + c.name);
+  }
+  EXPECT_EQ(viewer_page_name(molecule), "data_molecules/(Cu(NH3)4)2plus a_jmol.html");
+  EXPECT_EQ(coordinate_file_name(molecule), "data_molecules/_Cu_NH3_4_2plus_a.xyz");
+  EXPECT_EQ(thumbnail_name(molecule), "data_molecules/_Cu_NH3_4_2plus_a.svg");
+  EXPECT_EQ(notes_path(molecule), "[Cu(NH3)4]2+_a.txt");
+  EXPECT_EQ(dataset_path(site, molecule), "sets/[Cu(NH3)4]2+ a.kvi");
+  EXPECT_EQ(index_page_path("gas"), "../HTML Files/gas.html");
+  EXPECT_EQ(catalogue_page_name("gas"), "gas_catalogue.html");
+  EXPECT_EQ(catalogue_data_name("gas"), "gas.json");
 }
 
 TEST(MoleculeTable, EverySlotWrapsAroundTheList) {

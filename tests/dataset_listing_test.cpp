@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/run_ended.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 
@@ -60,12 +59,7 @@ struct Site {
     std::ostringstream page;
     std::ostringstream coordinates;
     Workspace ws{geometry, dataset, page, errors, " ", {}};
-    bool run_ended = false;
-    try {
-      write_dataset_listing(ws, coordinates);
-    } catch (const RunEnded&) {
-      run_ended = true;
-    }
+    const bool run_ended = write_dataset_listing(ws, coordinates).ends_run;
     std::span<const GeometryFault> faults = ws.faults.faults();
     return {page.str(), coordinates.str(), ws.keywords, {faults.begin(), faults.end()}, run_ended};
   }
@@ -225,7 +219,9 @@ TEST(DatasetListing, FaultThatEndsTheRunLeavesTheReportOnThePage) {
   std::ostringstream page;
   std::ostringstream coordinates;
   Workspace ws{site.geometry, dataset, page, site.errors, " ", {}};
-  EXPECT_THROW(write_dataset_listing(ws, coordinates), RunEnded);
+  const ListedGeometry listed = write_dataset_listing(ws, coordinates);
+  EXPECT_TRUE(listed.ends_run);
+  EXPECT_EQ(listed.atoms_read, 0);
   EXPECT_NE(page.str().find(" ATOM NUMBER  3 IS ILL-DEFINED"), std::string::npos) << page.str();
   EXPECT_EQ(page.str().find("</PRE>"), std::string::npos);
   EXPECT_EQ(coordinates.str(), "");

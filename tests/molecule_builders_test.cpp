@@ -20,14 +20,14 @@ struct Builds {
       : times(static_cast<std::size_t>(count) + 1), window(window_length) {}
 
   MoleculeBuilders::Build build(int failing = 0) {
-    return [this, failing](MoleculeWork&, int molecule, Step& step, Tally& tally) {
+    return [this, failing](MoleculeWork&, int molecule, BuiltMolecule& built) {
       times[static_cast<std::size_t>(molecule)].fetch_add(1);
       // take(i) lets molecule i + window start only once it has taken i: asked is i by then.
       if (molecule > asked.load() + static_cast<int>(window)) beyond_window.store(true);
-      step.molecule = molecule;
-      step.messages = "molecule " + std::to_string(molecule) + "\n";
+      built.step.molecule = molecule;
+      built.step.messages = "molecule " + std::to_string(molecule) + "\n";
       if (molecule == failing) throw std::runtime_error("fault in molecule " + std::to_string(molecule));
-      tally.molecules = 1;
+      built.tally.molecules = 1;
     };
   }
   BuiltMolecule take(MoleculeBuilders& builders, int molecule) {

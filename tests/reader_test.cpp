@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/run_ended.hpp"
 #include "common/text.hpp"
 #include "geometry/listing.hpp"
 
@@ -36,7 +35,8 @@ struct Reading {
     ws.keywords = " " + keywords + " ";
   }
 
-  ReadOutcome read() { return READMO(ws).outcome; }
+  ReadOutcome read() { return read_all().outcome; }
+  GeometryRead read_all() { return READMO(ws); }
 
   // What the data set still holds after the reader stopped.
   std::string rest() {
@@ -481,12 +481,7 @@ TEST(ReadFaults, LabelLengthInconsistentWithTwentySevenEndsTheRun) {
   const std::string frame27 = "C(" + l27 + ") 0 0 0\nC(" + l27 + ") 1.5 0 0\nC(" + l27 + ") 2.0 1.4 0\n";
   {
     Reading r(frame27 + "C(" + l26 + ") 1.0 2.0 3.0\nC 1 1 1\n");
-    try {
-      r.read();
-      ADD_FAILURE() << "the run goes on";
-    } catch (const RunEnded& ended) {
-      EXPECT_EQ(ended.exit_status(), 1);
-    }
+    EXPECT_TRUE(r.read_all().ends_run);
     EXPECT_EQ(lines_of(r.listing.str()), lines_of(R"(
 
           Atom label length of 27 detected, but atom  4 has a label of 26 characters.
@@ -513,10 +508,8 @@ Faulty line = 'C()" + l26 + R"() 1.0 2.0 3.0'
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Reading r(c.block, c.keywords);
-    if (c.ends_run) {
-      EXPECT_THROW(r.read(), RunEnded);
-    } else {
-      EXPECT_NO_THROW(r.read());
+    EXPECT_EQ(r.read_all().ends_run, c.ends_run);
+    if (!c.ends_run) {
       EXPECT_EQ(r.listing.str(), "");
     }
   }
@@ -622,11 +615,7 @@ TEST(ReadBlock, SurvivesArbitraryLines) {
     }
     const char* keywords[] = {"", "KEVRO", "IRC", "GEO-OK"};
     Reading r(text, keywords[block % 4], 1 + block % 7);
-    try {
-      r.read();
-    } catch (const RunEnded& ended) {
-      EXPECT_EQ(ended.exit_status(), 1);
-    }
+    r.read();
     const Geometry& g = r.geometry;
     ASSERT_GE(g.atom_count(), 0);
     ASSERT_LE(g.atom_count(), g.atom_capacity());

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "common/fields.hpp"
-#include "common/run_ended.hpp"
 #include "common/text.hpp"
 #include "geometry/conversion.hpp"
 #include "geometry/elements.hpp"
@@ -88,9 +87,9 @@ int report_width(int k, int na, int nb, int nc) {
   return width;
 }
 
-// Atom k cannot be placed: report it on the listing and on standard error, list the geometry
-// as read and end the run.
-[[noreturn]] void report_ill_defined_atom(Workspace& ws, int k) {
+// Atom k cannot be placed: report it on the listing and on standard error and list the geometry
+// as read. The run ends after this molecule.
+void report_ill_defined_atom(Workspace& ws, int k) {
   ws.faults.add(GeometryFault::ill_defined_atom);
   Geometry& g = ws.geometry;
   int na = g.NA[k], nb = g.NB[k], nc = g.NC[k];
@@ -111,32 +110,33 @@ int report_width(int k, int na, int nb, int nc) {
   out << "\n  GEOMETRY READ IN\n\n";
   prepare_listing(g, ws.keywords);
   list_geometry(g, ws.keywords, ListingForm::dataset, ws.listing);
-  out.flush();
-  ws.errors.flush();
-  throw RunEnded(1, "ill-defined atom");
 }
 
-// Checks the atoms in order. Returns false when a fault ends the completion (the run itself
-// ends on an ill-defined atom).
-bool atoms_pass_checks(Workspace& ws) {
+enum class Checks { passed, failed, run_ends };
+
+// Checks the atoms in order; a fault stops the completion, and an ill-defined atom the run.
+Checks check_atoms(Workspace& ws) {
   Geometry& g = ws.geometry;
   bool translation_vector_seen = false;
   for (int k : g.atoms()) {
     int z = g.atomic_numbers[k];
     if (z <= 0) {
       report_bad_atomic_number(ws, k);
-      return false;
+      return Checks::failed;
     }
     // Translation vectors close the geometry: only pseudo-atoms may follow them.
     if (z == translation_vector) {
       translation_vector_seen = true;
     } else if (translation_vector_seen && z < dummy_atom) {
       ws.faults.add(GeometryFault::translation_vector_not_last);
-      return false;
+      return Checks::failed;
     }
-    if (k > 1 && g.NA[k] != 0 && is_ill_defined(g, k)) report_ill_defined_atom(ws, k);
+    if (k > 1 && g.NA[k] != 0 && is_ill_defined(g, k)) {
+      report_ill_defined_atom(ws, k);
+      return Checks::run_ends;
+    }
   }
-  return true;
+  return Checks::passed;
 }
 
 // Replaces the geometry by the Cartesian positions of its atoms that are not dummy atoms.
@@ -178,7 +178,7 @@ void keep_cartesian_form(Workspace& ws) {
 
 }  // namespace
 
-CompletedPositions complete_geometry(Workspace& ws) {
+Completion complete_geometry(Workspace& ws) {
   Geometry& g = ws.geometry;
   clear_first_connectivity(g);
   CompletedPositions positions = CompletedPositions::to_be_placed;
@@ -186,7 +186,14 @@ CompletedPositions complete_geometry(Workspace& ws) {
     ws.faults.add(GeometryFault::no_atoms);
     g.set_real_atom_count(0);
   } else {
-    if (!atoms_pass_checks(ws)) return CompletedPositions::to_be_placed;
+    switch (check_atoms(ws)) {
+      case Checks::passed:
+        break;
+      case Checks::failed:
+        return {};
+      case Checks::run_ends:
+        return {.ends_run = true};
+    }
     if (internal_to_cartesian(ws) == Placement::as_given) positions = CompletedPositions::stand;
   }
   // "SADDLE" is searched without its leading blank, so "NOSADDLE" asks for it too.
@@ -196,7 +203,7 @@ CompletedPositions complete_geometry(Workspace& ws) {
     keep_cartesian_form(ws);
     positions = CompletedPositions::to_be_placed;
   }
-  return positions;
+  return {.positions = positions};
 }
 
 }  // namespace molsite

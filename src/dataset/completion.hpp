@@ -17,10 +17,18 @@ enum class CompletedPositions {
   to_be_placed,
 };
 
+/// What the completion left: the positions in the store, and whether a fault ends the run.
+struct Completion {
+  CompletedPositions positions = CompletedPositions::to_be_placed;
+  /// An atom that its connectivity cannot place: its report is the end of the page, and the run
+  /// ends once that page is in place. Nothing else of the geometry is to be done.
+  bool ends_run = false;
+};
+
 /// Runs at the end of a normally ended geometry block. Records its faults in ws.faults and
-/// reports them on ws.listing; an ill-defined atom also on ws.errors, and then it throws
-/// RunEnded(1). Whatever changes the atoms' values, connectivity, elements or count afterwards
-/// makes positions that stand no longer stand.
-CompletedPositions complete_geometry(Workspace& ws);
+/// reports them on ws.listing; an ill-defined atom also on ws.errors, and it then stops with
+/// `ends_run` set. Whatever changes the atoms' values, connectivity, elements or count
+/// afterwards makes positions that stand no longer stand.
+Completion complete_geometry(Workspace& ws);
 
 }  // namespace molsite

@@ -369,6 +369,8 @@ class BlockReader {
 
   /// What the block turned out to be, once read.
   ReadOutcome outcome() const { return outcome_; }
+  /// Whether a fault met while reading ends the run.
+  bool ends_run() const { return ends_run_; }
 
   /// Reads the block; true when it ended normally and the geometry is to be completed.
   bool read() {
@@ -501,8 +503,11 @@ class BlockReader {
     label = AtomLabel(text);
 
     // Once the longest label is exactly 27 characters, every later label must be too.
-    if (g_.label_length == fixed_label_length && length != fixed_label_length && !labels_may_differ_)
+    if (g_.label_length == fixed_label_length && length != fixed_label_length && !labels_may_differ_) {
       report_label_length_not_27(ws_, length, line_);
+      ends_run_ = true;
+      return LabelOutcome::fault;
+    }
     g_.label_length = std::max(g_.label_length, length);
     if (g_.label_length > longest_label) {
       if (!contains_any(line_, label_exempt_words)) {
@@ -670,6 +675,7 @@ class BlockReader {
   const bool labels_may_differ_;
   bool turning_point_note_due_ = true;
   bool flag_letters_seen_ = false;
+  bool ends_run_ = false;
   ReadOutcome outcome_ = ReadOutcome::geometry;
   Fields fields_;
   Element previous_;      // element and mass of the previous atom line
@@ -681,7 +687,13 @@ class BlockReader {
 GeometryRead READMO(Workspace& ws) {
   BlockReader reader(ws);
   GeometryRead read;
-  if (reader.read()) read.positions = complete_geometry(ws);
+  if (reader.read()) {
+    const Completion completion = complete_geometry(ws);
+    read.positions = completion.positions;
+    read.ends_run = completion.ends_run;
+  } else {
+    read.ends_run = reader.ends_run();
+  }
   read.outcome = reader.outcome();
   return read;
 }

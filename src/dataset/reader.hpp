@@ -40,11 +40,16 @@ struct GeometryRead {
   ReadOutcome outcome = ReadOutcome::geometry;
   /// Not completed (a fault stopped the reading) counts as positions still to be placed.
   CompletedPositions positions = CompletedPositions::to_be_placed;
+  /// One of the two faults that end the run: a label of another length after labels of 27
+  /// characters, or an atom that its connectivity cannot place. Its report is the end of the
+  /// page; the run ends once that page is in place.
+  bool ends_run = false;
 };
 
 /// Reads the geometry block from ws.dataset (positioned after the keyword and title lines)
 /// into ws.geometry, completes it when the block ended normally, and returns what it found.
-/// Faults are reported on ws.listing. Throws RunEnded(1) on the two faults that end the run.
+/// Faults are reported on ws.listing; after one that ends the run nothing more is to be done
+/// with the geometry.
 GeometryRead READMO(Workspace& ws);
 
 }  // namespace molsite

@@ -3,7 +3,6 @@
 #include "dataset/reader_faults.hpp"
 
 #include "common/fields.hpp"
-#include "common/run_ended.hpp"
 #include "common/text.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/listing.hpp"
@@ -69,8 +68,6 @@ void report_label_length_not_27(Workspace& ws, int length, std::string_view line
              << " characters.\n";
   ws.listing << "\nFaulty line = '" << trimmed(line) << "'\n";
   ws.listing << '\n' << blanks(10) << "If this is intended, add keyword \"GEO-OK\"\n";
-  ws.listing.flush();
-  throw RunEnded(1, "atom label length inconsistent with 27");
 }
 
 void report_illegal_atomic_number(Workspace& ws) {

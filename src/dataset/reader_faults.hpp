@@ -26,9 +26,9 @@ void report_unclosed_parenthesis(Workspace& ws, std::string_view line);
 /// set).
 void report_label_too_long(Workspace& ws, int open_position, std::string_view line);
 
-/// A label of `length` characters after labels of exactly 27 characters. Writes the report,
-/// flushes ws.listing and throws RunEnded(1): the run ends here.
-[[noreturn]] void report_label_length_not_27(Workspace& ws, int length, std::string_view line);
+/// A label of `length` characters after labels of exactly 27 characters: a fault that ends the
+/// run, once the page with this report is in place. Nothing is listed after it.
+void report_label_length_not_27(Workspace& ws, int length, std::string_view line);
 
 /// An element field that reads as an atomic number below 0 or above 107, followed by the atoms
 /// read so far.

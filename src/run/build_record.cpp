@@ -10,15 +10,22 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view heading = "molsite build record 3\n";
+constexpr std::string_view heading = "molsite build record 4\n";
 
 // Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, and a
-// molecule 6 besides its files, messages and summary.
+// molecule 6 besides its files, messages and summary. Which files a molecule has is one number
+// (the coordinate file and the page always; 1: its coordinate script, 2: its thumbnail), and
+// its files follow in the order they are put in place.
 constexpr std::size_t number_size = 8;
 constexpr std::size_t file_numbers = 9;
 constexpr std::size_t molecule_numbers = 6;
-// More files than any run writes for one molecule: a count above it is damage.
-constexpr std::uint64_t most_files = 16;
+constexpr std::uint64_t with_coordinate_script = 1;
+constexpr std::uint64_t with_thumbnail = 2;
+
+std::uint64_t files_had(const RecordedFiles& files) {
+  return (files.with_coordinate_script ? with_coordinate_script : 0) |
+         (files.with_thumbnail ? with_thumbnail : 0);
+}
 
 void put(std::string& text, std::uint64_t number) {
   for (int k = 0; k < 8; ++k)
@@ -94,7 +101,9 @@ BuildRecord::BuildRecord(std::uint64_t program, int count)
     : program_(program), molecules_(static_cast<std::size_t>(count > 0 ? count : 0)) {}
 
 BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program, int count) {
-  BuildRecord record(program, count);
+  // What is not trusted gives a record without room for any molecule: a long list's room is
+  // megabytes, taken only for the record read.
+  BuildRecord record(program, 0);
   if (program == 0 || !text.starts_with(heading) || text.size() < heading.size() + 8) return record;
   std::string_view body = text.substr(0, text.size() - 8);
   Cursor check(text.substr(body.size()));
@@ -108,10 +117,11 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
     std::uint64_t molecule = cursor.number();
     MoleculeRecord entry;
     entry.inputs = cursor.number();
-    std::uint64_t files = cursor.number();
-    if (files > most_files) return record;
-    for (std::uint64_t k = 0; k < files; ++k)
-      entry.files.push_back(cursor.file());
+    const std::uint64_t had = cursor.number();
+    if ((had & ~(with_coordinate_script | with_thumbnail)) != 0) return record;
+    entry.files.with_coordinate_script = (had & with_coordinate_script) != 0;
+    entry.files.with_thumbnail = (had & with_thumbnail) != 0;
+    entry.files.for_each([&cursor](MoleculeFile, RecordedFile& file) { file = cursor.file(); });
     std::uint64_t flags = cursor.number();
     entry.with_faults = (flags & 1) != 0;
     entry.dataset_missing = (flags & 2) != 0;
@@ -119,7 +129,8 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
     entry.summary = cursor.bytes(cursor.number());
     if (molecule >= 1 && molecule <= read.molecules_.size()) read.molecules_[molecule - 1] = std::move(entry);
   }
-  return cursor.ok() ? read : record;
+  if (!cursor.ok()) return record;
+  return read;
 }
 
 const MoleculeRecord* BuildRecord::find(int molecule, std::uint64_t inputs) const {
@@ -133,10 +144,10 @@ void BuildRecord::keep(int molecule, MoleculeRecord record) {
     molecules_[static_cast<std::size_t>(molecule - 1)] = std::move(record);
 }
 
-void BuildRecord::stamp(int molecule, std::size_t file, const FileStamp& stamp) {
+void BuildRecord::stamp(int molecule, MoleculeFile file, const FileStamp& stamp) {
   if (molecule < 1 || static_cast<std::size_t>(molecule) > molecules_.size()) return;
   MoleculeRecord& entry = molecules_[static_cast<std::size_t>(molecule - 1)];
-  if (file < entry.files.size()) entry.files[file].stamp = stamp;
+  if (entry.files.has(file)) entry.files[file].stamp = stamp;
 }
 
 std::string BuildRecord::text() const {
@@ -144,7 +155,7 @@ std::string BuildRecord::text() const {
   std::size_t size = heading.size() + number_size * (1 + 7 + 1);
   for (const MoleculeRecord& entry : molecules_)
     if (entry.inputs != 0)
-      size += number_size * (molecule_numbers + file_numbers * entry.files.size()) + entry.messages.size() +
+      size += number_size * (molecule_numbers + file_numbers * entry.files.count()) + entry.messages.size() +
               entry.summary.size();
   std::string text;
   text.reserve(size);
@@ -156,9 +167,8 @@ std::string BuildRecord::text() const {
     if (entry.inputs == 0) continue;
     put(text, k + 1);
     put(text, entry.inputs);
-    put(text, entry.files.size());
-    for (const RecordedFile& file : entry.files)
-      put(text, file);
+    put(text, files_had(entry.files));
+    entry.files.for_each([&text](MoleculeFile, const RecordedFile& file) { put(text, file); });
     put(text, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
     put(text, entry.messages.size());
     text += entry.messages;

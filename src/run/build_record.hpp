@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "site/molecule_files.hpp"
 
 namespace molsite {
 
@@ -37,12 +38,15 @@ struct RecordedFile {
   bool operator==(const RecordedFile&) const = default;
 };
 
+/// A molecule's files as its last build wrote them, by name.
+using RecordedFiles = MoleculeFileSet<RecordedFile>;
+
 /// One molecule's files as its last build wrote them.
 struct MoleculeRecord {
-  std::uint64_t inputs = 0;         ///< fingerprint of what the files were built from; 0: no record
-  std::vector<RecordedFile> files;  ///< in the order of the molecule's step (viewer page last)
-  std::string messages;             ///< the molecule's lines on standard error
-  std::string summary;              ///< what the catalogue says of the molecule
+  std::uint64_t inputs = 0;  ///< fingerprint of what the files were built from; 0: no record
+  RecordedFiles files;
+  std::string messages;  ///< the molecule's lines on standard error
+  std::string summary;   ///< what the catalogue says of the molecule
   bool with_faults = false;
   bool dataset_missing = false;
 };
@@ -51,8 +55,8 @@ class BuildRecord {
  public:
   /// An empty record for molecules 1..count, made by the program of identity `program`.
   BuildRecord(std::uint64_t program, int count);
-  /// The record in `text` (as `text()` gives it) for molecules 1..count; an empty one when it
-  /// was made by another program or is damaged in any way.
+  /// The record in `text` (as `text()` gives it) for molecules 1..count; an empty one, which
+  /// finds no molecule, when it was made by another program or is damaged in any way.
   static BuildRecord from_text(std::string_view text, std::uint64_t program, int count);
 
   /// The record of molecule i (1-based) when it was built from exactly `inputs`, else nullptr.
@@ -60,9 +64,9 @@ class BuildRecord {
   /// Keeps the record of molecule i. Different molecules may be kept from different threads at
   /// the same time.
   void keep(int molecule, MoleculeRecord record);
-  /// Sets the stamp of molecule i's file number `file` (in step order) as it was put in place, to
-  /// a record kept before.
-  void stamp(int molecule, std::size_t file, const FileStamp& stamp);
+  /// Sets the stamp of molecule i's file `file` as it was put in place, to a record kept before
+  /// that has the file.
+  void stamp(int molecule, MoleculeFile file, const FileStamp& stamp);
 
   /// The stamp of the folder of the molecules' files when the build ended (empty while unknown):
   /// only file stamps settled before it tell an untouched file.

@@ -65,7 +65,7 @@ void MoleculeBuilders::work() {
     BuiltMolecule built;
     built.step = writer_.spare_step();
     try {
-      build_(work, molecule, built.step, built.tally);
+      build_(work, molecule, built);
     } catch (...) {
       built.failure = std::current_exception();
     }

@@ -16,37 +16,29 @@
 
 #include "geometry/geometry.hpp"
 #include "run/site_writer.hpp"
+#include "site/molecule_build.hpp"
 
 namespace molsite {
 
-/// What a worker keeps from one molecule to the next: its geometry store and the buffers of the
-/// files it reads, which keep their room. Memory used again costs nothing, while every
-/// page of fresh memory costs the system a page fault.
+/// What a worker keeps from one molecule to the next: its geometry store, the buffers of the
+/// files it reads and of the files it builds, which keep their room. Memory used again costs
+/// nothing, while every page of fresh memory costs the system a page fault.
 struct MoleculeWork {
   Geometry geometry{default_atom_capacity};
   std::string dataset_text;
   std::string notes_text;
   std::string file_text;  ///< a file of the site, read to see whether it is as last written
+  MoleculeBuild build;
 };
 
-/// What the summary line counts, for one molecule or for the run.
-struct Tally {
-  int molecules = 0;          ///< molecules whose page was finished
-  int with_faults = 0;        ///< molecules whose geometry has a fault
-  int datasets_not_read = 0;  ///< data sets missing or not readable
-  Tally& operator+=(const Tally& other) {
-    molecules += other.molecules;
-    with_faults += other.with_faults;
-    datasets_not_read += other.datasets_not_read;
-    return *this;
-  }
-};
-
-/// One molecule's step as built, and what its building threw (a fault that ends the run), if
-/// anything: the step then holds what was written up to that point.
+/// One molecule as handed over to the run: its step for the writer, what it adds to the summary
+/// line, what the catalogue says of it and whether it ends the run; and what its building threw,
+/// if anything (the unexpected: memory exhausted), the step then holding what was done so far.
 struct BuiltMolecule {
   Step step;
   Tally tally;
+  MoleculeSummary summary;
+  bool ends_run = false;
   std::exception_ptr failure;
 };
 
@@ -55,8 +47,8 @@ struct BuiltMolecule {
 /// after them.
 class MoleculeBuilders {
  public:
-  /// Builds molecule i (1-based) into `step`, counting into `tally`.
-  using Build = std::function<void(MoleculeWork& work, int molecule, Step& step, Tally& tally)>;
+  /// Builds molecule i (1-based) into `built`, whose step holds the buffers of a spare one.
+  using Build = std::function<void(MoleculeWork& work, int molecule, BuiltMolecule& built)>;
 
   /// Starts `workers` threads (at least one) that build molecules 1..count with `build`, in
   /// list order, at most `window` (at least one) of them ahead of the one handed over. Steps

@@ -32,7 +32,7 @@ BuildRecord load_build_record(const std::string& path, std::uint64_t program, in
     if (read_regular_file(path, text).status == InputStatus::read)
       return BuildRecord::from_text(text, program, count);
   }
-  return BuildRecord(program, count);
+  return BuildRecord(program, 0);  // finds no molecule, and takes no room for one
 }
 
 void save_build_record(const std::string& path, const BuildRecord& record) {
@@ -43,7 +43,7 @@ void save_build_record(const std::string& path, const BuildRecord& record) {
   }
 }
 
-std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual_address,
+std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual,
                           std::uint64_t program) {
   if (program == 0) return 0;
   Fingerprint inputs;
@@ -51,7 +51,7 @@ std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const
       .add(options.quiet)
       .add(options.offline)
       .add(options.catalogue)
-      .add(manual_address)
+      .add(manual)
       .add(site.list_name)
       .add(site.dataset_folder)
       .add(site.interaction_list)
@@ -64,7 +64,7 @@ std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const
 }
 
 std::uint64_t recorded_inputs(const SiteList& site, std::uint64_t site_inputs, bool shares_files, int i,
-                              const MoleculeInputs& read) {
+                              const MoleculeTexts& read) {
   auto read_or_missing = [](const Input& input) {
     return input.status == InputStatus::read || input.status == InputStatus::missing;
   };
@@ -92,29 +92,38 @@ std::uint64_t recorded_inputs(const SiteList& site, std::uint64_t site_inputs, b
 }
 
 const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecord& this_build, int i,
-                                       std::uint64_t inputs, Step& step, std::string& buffer) {
+                                       const Molecule& molecule, std::uint64_t inputs, Step& step,
+                                       std::string& buffer) {
   const MoleculeRecord* last = last_build.find(i, inputs);
-  if (last == nullptr || last->files.size() != step.files.size()) return nullptr;
-  for (std::size_t k = 0; k < step.files.size(); ++k)
-    if (!holds(step.files[k], last->files[k], last_build.folder(), buffer)) return nullptr;
-  for (OutputFile& file : step.files)
-    file.in_place = true;
+  if (last == nullptr) return nullptr;
+  step.files.resize(last->files.count());  // the step's files keep the room of their buffers
+  auto file = step.files.begin();
+  bool all_hold = true;
+  last->files.for_each([&](MoleculeFile name, const RecordedFile& recorded) {
+    if (!all_hold) return;
+    file->name = name;
+    file->path = molecule_file_path(molecule, name);
+    file->in_place = true;
+    all_hold = holds(*file++, recorded, last_build.folder(), buffer);
+  });
+  if (!all_hold) return nullptr;
   step.messages = last->messages;
   this_build.keep(i, *last);  // the stamps as found are set once the step is done
   return last;
 }
 
-MoleculeRecord record_of(std::uint64_t inputs, const Step& step, std::string summary, bool with_faults,
-                         bool dataset_missing) {
+MoleculeRecord record_of(std::uint64_t inputs, const MoleculeBuild& built) {
   MoleculeRecord record{.inputs = inputs,
                         .files = {},
-                        .messages = step.messages,
-                        .summary = std::move(summary),
-                        .with_faults = with_faults,
-                        .dataset_missing = dataset_missing};
-  record.files.reserve(step.files.size());
-  for (const OutputFile& file : step.files)
-    record.files.push_back({FilePrint::of(file.content), {}});
+                        .messages = built.messages,
+                        .summary = built.summary.text(),
+                        .with_faults = built.tally.with_faults > 0,
+                        .dataset_missing = built.tally.datasets_not_read > 0};
+  record.files.with_coordinate_script = built.files.with_coordinate_script;
+  record.files.with_thumbnail = built.files.with_thumbnail;
+  built.files.for_each([&record](MoleculeFile name, const SiteFile& file) {
+    record.files[name] = {FilePrint::of(file.content), {}};
+  });
   return record;
 }
 

@@ -12,6 +12,7 @@
 #include "run/build_record.hpp"
 #include "run/command_line.hpp"
 #include "run/site_writer.hpp"
+#include "site/molecule_build.hpp"
 #include "site/molecule_table.hpp"
 
 namespace molsite {
@@ -32,16 +33,8 @@ void save_build_record(const std::string& path, const BuildRecord& record);
 /// The fingerprint of what every molecule's files are built from besides the molecule's own
 /// part of the list and its files: the program, the options, the manual's address, the list's
 /// name and page head. 0 when no record is kept (`program` is 0).
-std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual_address,
+std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual,
                           std::uint64_t program);
-
-/// What a molecule's files are built from, as read for this run.
-struct MoleculeInputs {
-  const Input& notes;
-  std::string_view notes_text;
-  const Input& dataset;
-  std::string_view dataset_text;
-};
 
 /// The fingerprint of everything molecule i's files are built from (the site's part, the
 /// molecule's record and those of the molecules its page shows, its notes and its data set) when
@@ -50,17 +43,19 @@ struct MoleculeInputs {
 /// about it must be made afresh). Whatever a molecule's files are made of must go in here, or a
 /// rebuild could keep a file it should change.
 std::uint64_t recorded_inputs(const SiteList& site, std::uint64_t site_inputs, bool shares_files, int i,
-                              const MoleculeInputs& inputs);
+                              const MoleculeTexts& texts);
 
-/// Takes molecule i from the last build's record when it was built from the same `inputs` and its
-/// files, those of `step` in step order, still hold what that build wrote: they are then marked in
-/// place, with their stamps as found, the step gets the molecule's messages, this build keeps the
-/// record, and the record is returned. Otherwise nullptr. `buffer` holds a file read to compare.
+/// Takes molecule i (`molecule` of the table) from the last build's record when it was built from
+/// the same `inputs` and each of the files the record names still holds what that build wrote:
+/// the step then lists them, in the order they are put in place, marked in place with their
+/// stamps as found, and gets the molecule's messages; this build keeps the record, and the record
+/// is returned. Otherwise nullptr, and the step's files are to be laid out afresh. `buffer` holds
+/// a file read to compare.
 const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecord& this_build, int i,
-                                       std::uint64_t inputs, Step& step, std::string& buffer);
+                                       const Molecule& molecule, std::uint64_t inputs, Step& step,
+                                       std::string& buffer);
 
-/// The record this build keeps of a molecule whose files were just built into `step`.
-MoleculeRecord record_of(std::uint64_t inputs, const Step& step, std::string summary, bool with_faults,
-                         bool dataset_missing);
+/// The record this build keeps of a molecule built from `inputs` into `built`.
+MoleculeRecord record_of(std::uint64_t inputs, const MoleculeBuild& built);
 
 }  // namespace molsite

@@ -3,17 +3,12 @@
 // coordinate file, and put each file in place only when it is complete.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-namespace molsite {
+#include "run/console.hpp"
 
-/// Where a run talks to its user.
-struct Console {
-  std::ostream& out;  ///< the messages of the run that users and scripts have always read
-  std::ostream& err;  ///< errors, warnings, one line per molecule with a geometry fault, summary
-};
+namespace molsite {
 
 /// Runs molsite in the current working folder with the arguments that follow the program
 /// name. Returns the exit status: 0 when the site is complete, 1 when the run ended early (its

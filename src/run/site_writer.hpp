@@ -1,8 +1,8 @@
 // Puts the site's files in place while the next molecule is computed. The run hands over the
-// files of one step at a time (a molecule's viewer page and coordinate file, at last the index
-// page) together with the messages of that step; a writer thread prints the messages and
-// replaces the files in the order they were handed over, so the console reads as if everything
-// happened one after the other. After a failure nothing later is printed or written.
+// files of one step at a time (a molecule's files, at last the catalogue and the index page)
+// together with the messages of that step; a writer thread prints the messages and replaces the
+// files in the order they were handed over, so the console reads as if everything happened one
+// after the other. After a failure nothing later is printed, written or removed.
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "site/molecule_files.hpp"
 
 namespace molsite {
 
@@ -25,14 +26,17 @@ struct OutputFile {
   std::string content;
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
   FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
+  MoleculeFile name = MoleculeFile::page;  ///< which of the molecule's files it is, in a molecule's step
 };
 
 /// The files of one step of the run and what the run says about that step on standard error.
 struct Step {
-  int molecule = 0;               ///< the molecule whose files these are; 0 for the index page
+  int molecule = 0;               ///< the molecule whose files these are; 0 for the site's own files
   std::string messages;           ///< printed before the files are put in place
   std::vector<OutputFile> files;  ///< put in place in this order
-  std::string summary;            ///< what the catalogue says of the molecule (see MoleculeSummary)
+  /// Files of an earlier build that the site no longer has, removed once `files` are in place;
+  /// one that is not there, or cannot be removed, is left as it is.
+  std::vector<std::string> removed;
 };
 
 class SiteWriter {

@@ -5,6 +5,7 @@
 
 #include "common/files.hpp"
 #include "install_paths.hpp"
+#include "site/message_line.hpp"
 #include "site/viewer_kit.hpp"
 
 namespace molsite {
@@ -39,13 +40,13 @@ bool is_ours(const std::string& folder) {
 
 KitPlacement place_viewer_kit(const std::string& folder, std::ostream& err) {
   if (!viewer_kit_built()) {
-    err << "molsite: no viewer written to '" << folder
-        << "': this molsite was built without its viewer kit\n";
+    write_message_line(err, "no viewer written to '", folder,
+                       "': this molsite was built without its viewer kit");
     return KitPlacement::not_built;
   }
   if (!is_ours(folder)) {
-    err << "molsite: '" << folder << "' is not molsite's viewer kit (no " << viewer_kit_note_name
-        << " in it); left as it is\n";
+    write_message_line(err, "'", folder, "' is not molsite's viewer kit (no ", viewer_kit_note_name,
+                       " in it); left as it is");
     return KitPlacement::left_alone;
   }
   FileReplacer files;

@@ -62,12 +62,6 @@ std::string_view next_field(std::string_view& text, char separator) {
   return field;
 }
 
-std::string stem_name(std::string_view stem, std::string_view ending) {
-  std::string name("data_molecules/");
-  name.append(stem).append(ending);
-  return name;
-}
-
 }  // namespace
 
 long long MoleculeSummary::atom_count() const {
@@ -165,26 +159,6 @@ bool geometry_formula_differs(std::string_view list_formula, const ElementCounts
   if (geometry.empty()) return false;
   const std::vector<ElementCounts> readings = formula_readings(list_formula);
   return std::find(readings.begin(), readings.end(), geometry) == readings.end();
-}
-
-std::string catalogue_page_name(std::string_view list_name) {
-  return std::string(list_name) + "_catalogue.html";
-}
-
-std::string catalogue_data_name(std::string_view list_name) {
-  return std::string(list_name) + ".json";
-}
-
-std::string viewer_page_name(const Molecule& molecule) {
-  return stem_name(molecule.page_stem, "_jmol.html");
-}
-
-std::string coordinate_file_name(const Molecule& molecule) {
-  return stem_name(coordinate_stem(molecule.page_stem), ".xyz");
-}
-
-std::string thumbnail_name(const Molecule& molecule) {
-  return stem_name(coordinate_stem(molecule.page_stem), ".svg");
 }
 
 }  // namespace molsite

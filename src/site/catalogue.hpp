@@ -52,11 +52,4 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
 /// formula beside the list's.
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry);
 
-/// Names of the site's files, relative to the folder of the index page.
-std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
-std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
-std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
-std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/STEM.xyz"
-std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/STEM.svg"
-
 }  // namespace molsite

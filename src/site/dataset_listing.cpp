@@ -150,6 +150,9 @@ ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates) {
   geometry.set_sym_count(0);
   geometry.set_opt_coord_count(0);
   const GeometryRead read = READMO(ws);
+  // The report of a fault that ends the run is the end of the page: nothing is listed after it,
+  // and the coordinate file stays empty.
+  if (read.ends_run) return {.ends_run = true};
   ListedGeometry listed{.outcome = read.outcome};
   const ReadOutcome outcome = listed.outcome;
 

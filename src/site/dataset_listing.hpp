@@ -21,11 +21,13 @@ struct ListedGeometry {
   /// was not listed. The listing may show fewer (" 0SCF" with " COORD"); the store still holds
   /// the elements of atoms 1..atoms_read.
   int atoms_read = 0;
+  /// A fault of the geometry ends the run (see GeometryRead): the listing stops at its report,
+  /// unclosed, nothing was written to the coordinate file, and `atoms_read` is 0.
+  bool ends_run = false;
 };
 
 /// Lists the data set of ws.dataset into ws.listing (the viewer page), reads, completes and
 /// converts its geometry, sets ws.keywords, and writes the coordinate file to `coordinates`.
-/// Throws RunEnded(1) when a fault in the geometry ends the run.
 ListedGeometry write_dataset_listing(Workspace& ws, std::ostream& coordinates);
 
 }  // namespace molsite

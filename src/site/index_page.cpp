@@ -32,7 +32,7 @@ void write_index_head(std::ostream& index, const std::vector<std::string>& head_
 
 void write_index_row(std::ostream& index, const Molecule& molecule, int i) {
   index << "&nbsp; &nbsp;" << nbsp_pad(i) << int_field(i, 5) << "  &nbsp; &nbsp;\n"
-        << "<a href=\"./data_molecules/" << molecule.page_stem << "_jmol.html\"> (JSmol)</a> &nbsp; &nbsp;\n"
+        << "<a href=\"./" << viewer_page_name(molecule) << "\"> (JSmol)</a> &nbsp; &nbsp;\n"
         << molecule.species << '\n'
         << "<a name=\"" << molecule.page_stem << "\"></a><BR>\n"
         << '\n';

@@ -1,5 +1,6 @@
-// File stems of a molecule: its viewer page, its coordinate file and its notes file are named
-// after its data-set name, with the characters that would upset a link or a file name replaced.
+// The names of a molecule's files: its viewer page, coordinate file, coordinate script,
+// thumbnail and notes file are named after its data-set name, with the characters that would
+// upset a link or a file name replaced; the folders they go in.
 #include "site/molecule_table.hpp"
 
 #include "common/text.hpp"
@@ -52,7 +53,9 @@ std::string make_page_stem(std::string_view dataset_name, bool* was_cut) {
     }
   }
   if (was_cut != nullptr) *was_cut = stem.size() > page_stem_width;
-  if (stem.size() > page_stem_width) stem.resize(page_stem_width);
+  // A cut can end the stem in a blank, which the links to the page would not have.
+  if (stem.size() > page_stem_width)
+    stem.resize(trimmed(std::string_view(stem).substr(0, page_stem_width)).size());
   return stem;
 }
 
@@ -70,6 +73,60 @@ std::string notes_stem(std::string_view dataset_name) {
     if (c == ' ') c = '_';
   }
   return stem;
+}
+
+std::string molecule_file_name(const Molecule& molecule, MoleculeFile file) {
+  switch (file) {
+    case MoleculeFile::coordinates:
+      break;
+    case MoleculeFile::coordinate_script:
+      return coordinate_stem(molecule.page_stem) + ".xyz.js";
+    case MoleculeFile::thumbnail:
+      return coordinate_stem(molecule.page_stem) + ".svg";
+    case MoleculeFile::page:
+      return molecule.page_stem + "_jmol.html";
+  }
+  return coordinate_stem(molecule.page_stem) + ".xyz";
+}
+
+std::string molecule_file_path(const Molecule& molecule, MoleculeFile file) {
+  return std::string(page_folder) + molecule_file_name(molecule, file);
+}
+
+std::string notes_path(const Molecule& molecule) {
+  return notes_stem(molecule.dataset_name) + ".txt";
+}
+
+std::string dataset_path(const SiteList& site, const Molecule& molecule) {
+  return site.dataset_folder + "/" + molecule.dataset_name + ".kvi";
+}
+
+std::string index_page_name(std::string_view list_name) {
+  return std::string(list_name) + ".html";
+}
+
+std::string index_page_path(std::string_view list_name) {
+  return std::string(site_folder) + index_page_name(list_name);
+}
+
+std::string catalogue_page_name(std::string_view list_name) {
+  return std::string(list_name) + "_catalogue.html";
+}
+
+std::string catalogue_data_name(std::string_view list_name) {
+  return std::string(list_name) + ".json";
+}
+
+std::string viewer_page_name(const Molecule& molecule) {
+  return std::string(molecules_folder_name) + molecule_file_name(molecule, MoleculeFile::page);
+}
+
+std::string coordinate_file_name(const Molecule& molecule) {
+  return std::string(molecules_folder_name) + molecule_file_name(molecule, MoleculeFile::coordinates);
+}
+
+std::string thumbnail_name(const Molecule& molecule) {
+  return std::string(molecules_folder_name) + molecule_file_name(molecule, MoleculeFile::thumbnail);
 }
 
 }  // namespace molsite

@@ -1,6 +1,8 @@
-// The molecules of one list as the control file gives them, and the file stems derived from
-// their data-set names. Slots outside 1..count wrap around the list, so that the first
-// molecule's "previous" is the last one and the neighbour table can look ten molecules either way.
+// The molecules of one list as the control file gives them, and every name of their files: the
+// site's folders, each molecule's page, coordinate file, coordinate script and thumbnail, its
+// notes file and its data set, all derived from the data-set name here and nowhere else. Slots
+// outside 1..count wrap around the list, so that the first molecule's "previous" is the last one
+// and the neighbour table can look ten molecules either way.
 #pragma once
 
 #include <array>
@@ -8,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "site/molecule_files.hpp"
 
 namespace molsite {
 
@@ -19,7 +23,7 @@ struct Molecule {
   std::string dataset_name;  ///< first 120 characters of its second line, trimmed (see reader)
   std::string species;       ///< species line after its treatment, trimmed
   std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
-  std::string page_stem;                       ///< name of the viewer page without "_jmol.html"
+  std::string page_stem;                       ///< name of the viewer page without "_jmol.html", trimmed
   bool name_cut = false;                       ///< the data-set name was longer than its 120 characters
   bool page_stem_cut = false;                  ///< the page stem was longer than its 240 characters
 };
@@ -65,11 +69,47 @@ inline std::string_view nbsp_pad(int n) {
 /// Page stem of a trimmed data-set name: "+" becomes "plus", "[" "(", "]" ")"; every character
 /// that would break a file name, a link or the viewer's script becomes "_": "/" and "\\" (no
 /// page outside the output folder), control characters and NUL, '"', "'", "#", "?", "%", "<"
-/// and ">". Cut at 240 characters; `was_cut`, when given, tells whether it was.
+/// and ">". Cut at 240 characters and trimmed again, so that the page's name and every link to
+/// it agree; `was_cut`, when given, tells whether it was cut.
 std::string make_page_stem(std::string_view dataset_name, bool* was_cut = nullptr);
 /// Coordinate-file stem: blanks, commas, "(", ")" and apostrophes of the page stem become "_".
 std::string coordinate_stem(std::string_view page_stem);
 /// Notes-file stem: blanks of the trimmed data-set name become "_".
 std::string notes_stem(std::string_view dataset_name);
+
+/// The folder of the site, seen from the working folder; the index page, the catalogue and the
+/// viewer kit's folder ("../jsmol/") are beside each other there.
+inline constexpr std::string_view site_folder = "../HTML Files/";
+/// The folder of the molecules' files, seen from the site's folder (and the index page).
+inline constexpr std::string_view molecules_folder_name = "data_molecules/";
+/// The folder of the molecules' files, seen from the working folder.
+inline constexpr std::string_view page_folder = "../HTML Files/data_molecules/";
+static_assert(page_folder.starts_with(site_folder) &&
+              page_folder.substr(site_folder.size()) == molecules_folder_name);
+
+/// The name of a molecule's file in the page folder: "STEM_jmol.html" for the viewer page,
+/// "CSTEM.xyz" for the coordinate file, "CSTEM.xyz.js" for its script and "CSTEM.svg" for the
+/// thumbnail (STEM the page stem, CSTEM the coordinate stem). Pages link to each other and load
+/// their coordinate file by these names.
+std::string molecule_file_name(const Molecule& molecule, MoleculeFile file);
+/// Where a molecule's file goes, seen from the working folder: the page folder and its name.
+std::string molecule_file_path(const Molecule& molecule, MoleculeFile file);
+/// The molecule's notes file, in the working folder: the notes stem and ".txt".
+std::string notes_path(const Molecule& molecule);
+/// The molecule's data set: the site's data-set folder, "/", the data-set name as written and
+/// ".kvi".
+std::string dataset_path(const SiteList& site, const Molecule& molecule);
+
+/// The index page of list `list_name`: "LIST.html" in the site's folder, and seen from the
+/// working folder.
+std::string index_page_name(std::string_view list_name);
+std::string index_page_path(std::string_view list_name);
+
+/// Names of the site's files, relative to the folder of the index page.
+std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
+std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
+std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
+std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/CSTEM.xyz"
+std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/CSTEM.svg"
 
 }  // namespace molsite

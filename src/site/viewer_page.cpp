@@ -32,7 +32,7 @@ constexpr std::string_view script_opening =
     "\"load \t\\\n";
 
 constexpr std::string_view script_closing =
-    ".xyz; \\\n"
+    "; \\\n"
     "\tset measurementUnits ANGSTROMS; \\\n"
     "\thBonds calculate; \\\n"
     "\tconnect 0.8  1.5 (hydrogen) (phosphorus) create; \\\n"
@@ -103,17 +103,17 @@ void write_viewer_opening(std::ostream& page, const SiteList& site, int i, std::
   for (const std::string& head_line : site.page_head_lines)
     page << trimmed(head_line) << '\n';
   page << "<H3>\n <html><title>" << stem << "</title> <head>\n";
-  page << script_opening << trimmed(coordinate_stem(stem)) << script_closing;
+  page << script_opening << molecule_file_name(molecule, MoleculeFile::coordinates) << script_closing;
 
   write_list_number(page, i);
   page << ' ' << trimmed(molecule.species) << '\n';
   page << "  </H3>\n";
-  page << "  <a href=\"" << trimmed(table.slot(i - 1).page_stem) << "_jmol.html\"> \n";
+  page << "  <a href=\"" << molecule_file_name(table.slot(i - 1), MoleculeFile::page) << "\"> \n";
   page << " (Previous)</a> &nbsp;&nbsp;&nbsp;\n";
-  page << " <a href=\"../" << trimmed(site.list_name) << ".html#\n";
+  page << " <a href=\"../" << index_page_name(trimmed(site.list_name)) << "#\n";
   page << stem << "\">\n";
   page << " (Back)</a>  &nbsp;&nbsp;&nbsp;\n";
-  page << "  <a href=\"" << trimmed(table.slot(i + 1).page_stem) << "_jmol.html\"> \n";
+  page << "  <a href=\"" << molecule_file_name(table.slot(i + 1), MoleculeFile::page) << "\"> \n";
   page << " (Next)</a> &nbsp; &nbsp; &nbsp; &nbsp; \n";
   page << '\n';
 
@@ -147,7 +147,7 @@ void write_viewer_neighbours(std::ostream& page, const SiteList& site, int i) {
       write_formula20(page, neighbour.formula);
       page << " </TD><TD></TR>\n";
     } else {
-      page << " </TD><TD><a href=\"" << trimmed(neighbour.page_stem) << "_jmol.html\">" << species
+      page << " </TD><TD><a href=\"" << molecule_file_name(neighbour, MoleculeFile::page) << "\">" << species
            << "</a></TD><TD>";
       write_formula20(page, neighbour.formula);
       page << "</TD><TD></TR>\n";

@@ -1,0 +1,33 @@
+// One molecule's step of the run, as a builder thread makes it: the molecule's notes and data set
+// read (the data set opened ahead), the molecule taken from the record of the last build when
+// nothing it is built from has changed and its files still hold what that build wrote, else
+// built; this build's record of it kept; its files handed to the writer in the order they are
+// put in place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "run/build_record.hpp"
+#include "run/datasets_ahead.hpp"
+#include "run/molecule_builders.hpp"
+#include "site/molecule_build.hpp"
+
+namespace molsite {
+
+/// What every molecule's step takes from the run.
+struct MoleculeSteps {
+  BuildSettings build;
+  const std::vector<bool>& shares_files;  ///< molecule i at i - 1: a file of it is another's too
+  std::uint64_t site_inputs;              ///< see site_inputs(); 0: no record is kept
+  const BuildRecord& last_build;
+  BuildRecord& this_build;        ///< each builder keeps the records of its own molecules
+  DatasetsAhead& datasets_ahead;  ///< each builder takes its molecule's data set
+};
+
+/// Makes molecule i's step (1-based) into `built`, with the buffers of `work`. A molecule that
+/// lost its thumbnail since an earlier build has that thumbnail removed with its step, unless
+/// another molecule's files have the same names.
+void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, BuiltMolecule& built);
+
+}  // namespace molsite

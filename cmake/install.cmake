@@ -1,10 +1,11 @@
 # Installing molsite: the programs, their man pages, the manual and the licence
-# (cmake --install).
+# (cmake --install), and the Debian package of the same (cpack -G DEB).
 #
 # Included at the end of CMakeLists.txt, once the programs' targets are defined. An install takes
 # what has been built: molsite must be there, while molsite-import and the man pages, which
 # `--target example_site` does not build, are installed where they have been built, and one line
-# names those that have not.
+# names those that have not. A package is made only from a build of everything it is configured
+# to hold.
 
 # Folders made by an install get the usual modes whatever the umask, as a package needs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -115,3 +116,74 @@ if(molsite_not_built)
   message(STATUS "Not installed, as not built: ${molsite_not_built} (cmake --build @CMAKE_BINARY_DIR@ builds everything)")
 endif()]] molsite_install_note @ONLY)
 install(CODE "${molsite_install_note}")
+
+# The Debian package.
+set(MOLSITE_PACKAGE_MAINTAINER "the molsite developers <molsite@invalid>"
+    CACHE STRING "The maintainer the Debian package names, as 'Name <address>'")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_NAME molsite)
+set(CPACK_PACKAGE_VENDOR "the molsite developers")
+set(CPACK_PACKAGE_CONTACT "${MOLSITE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "static web sites of molecules with 3D viewers, from molecular data sets")
+# The description as the package shows it: lines of at most 80 characters, paragraphs apart.
+set(CPACK_PACKAGE_DESCRIPTION [[molsite turns a list of molecular data sets (Z-matrices or Cartesian
+coordinates) into a static web site: an index page, one page per molecule that
+shows it in a 3D viewer with its references, its neighbours in the list and a
+listing of its data set, XYZ coordinate files, SVG thumbnails, and a catalogue
+page with filter and sort and a JSON file for scripts. The site needs no server
+of its own and works from a disk; its viewer comes with molsite.]])
+if(MOLSITE_IMPORT_BUILT)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION [[
+
+
+molsite-import makes data sets from structure files of any format that Open
+Babel reads.]])
+endif()
+# Debian's own places: the programs in /usr/bin, the manual in /usr/share/doc/molsite, where the
+# installed molsite finds it whatever prefix it was configured with.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MOLSITE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link, by dpkg-shlibdeps (Debian package dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Debian's changelog of the package (a package of molsite's own making, so a native one), in a
+# component of its own that only the package installs.
+string(TIMESTAMP molsite_package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/package/changelog"
+     CONTENT "molsite (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * molsite ${PROJECT_VERSION}, packaged from its sources with CPack.
+
+ -- ${MOLSITE_PACKAGE_MAINTAINER}  ${molsite_package_date}
+")
+if(MOLSITE_GZIP)
+  execute_process(COMMAND "${MOLSITE_GZIP}" -9n -c "${CMAKE_CURRENT_BINARY_DIR}/package/changelog"
+                  OUTPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz")
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/package/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+# cpack installs what there is; a package that would lack a program or man page it is configured
+# to hold is refused, with what to build, and so is one that could not name the libraries its
+# programs need (without dpkg-shlibdeps cpack would leave them out and say little). The checks
+# are part of the package's own component, which cpack installs first.
+string(CONFIGURE [[
+foreach(file IN ITEMS "$<TARGET_FILE:molsite>"@molsite_optional_files@)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} has not been built, so the package would lack it: build everything first (cmake --build @CMAKE_BINARY_DIR@)")
+  endif()
+endforeach()
+find_program(molsite_shlibdeps dpkg-shlibdeps)
+if(NOT molsite_shlibdeps)
+  message(FATAL_ERROR "dpkg-shlibdeps not found (Debian package dpkg-dev, which ./setup.sh installs): the package could not name the libraries its programs need")
+endif()]] molsite_package_check @ONLY)
+install(CODE "${molsite_package_check}" COMPONENT debian EXCLUDE_FROM_ALL)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};molsite;debian;/"
+                                 "${CMAKE_CURRENT_BINARY_DIR};molsite;ALL;/")
+
+include(CPack)

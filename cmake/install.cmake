@@ -85,16 +85,19 @@ if(molsite_no_man_pages)
                   "everything else builds and installs as usual.")
 else()
   file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/man")
-  molsite_man_page(molsite)
+  set(molsite_man_programs molsite)
   if(MOLSITE_IMPORT_BUILT)
-    molsite_man_page(molsite-import)
+    list(APPEND molsite_man_programs molsite-import)
   endif()
+  foreach(program IN LISTS molsite_man_programs)
+    molsite_man_page(${program})
+  endforeach()
   if(MOLSITE_TESTS)
     # Every option that a program's --help lists is an option of its man page, and the sections
     # come out as meant: a --help that help2man reads otherwise fails here.
+    list(TRANSFORM molsite_man_programs REPLACE "(.+)" "$<TARGET_FILE:\\1>")
     add_test(NAME man_pages COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/man_pages.py
-                                    ${CMAKE_CURRENT_BINARY_DIR}/man $<TARGET_FILE:molsite>
-                                    $<$<BOOL:${MOLSITE_IMPORT_BUILT}>:$<TARGET_FILE:molsite-import>>)
+                                    ${CMAKE_CURRENT_BINARY_DIR}/man ${molsite_man_programs})
   endif()
 endif()
 

@@ -9,6 +9,8 @@
 #   nlohmann-json3-dev        a JSON reader, with which the tests read back the JSON molsite writes
 #   libarchive-dev            the writer of the zip archive of a collection (--archive)
 #   help2man                  makes the man pages from the programs' --help
+#   dpkg-dev                  dpkg-shlibdeps, with which cpack -G DEB declares the libraries
+#                             that the programs of the Debian package need
 #   python3-ase               an outside reader of the archive's extended XYZ file, for a CI check
 #   chromium                  the browser that the browser tests drive (headless)
 #   nodejs, npm               to install the viewer kit's 3Dmol.js and the browser tests' driver,
@@ -21,7 +23,7 @@
 set -u
 
 packages="libopenbabel-dev libgtest-dev chemical-structures-data libxxhash-dev libtomlplusplus-dev
-  nlohmann-json3-dev libarchive-dev help2man python3-ase chromium"
+  nlohmann-json3-dev libarchive-dev help2man dpkg-dev python3-ase chromium"
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
@@ -43,6 +45,7 @@ consequence() {
     nlohmann-json3-dev) echo "the tests cannot be built" ;;
     libarchive-dev) echo "molsite cannot be built" ;;
     help2man) echo "the man pages are not made" ;;
+    dpkg-dev) echo "cpack -G DEB cannot make the Debian package" ;;
     python3-ase) echo "the check of the archive by an outside reader is skipped" ;;
     chromium) echo "the browser tests are skipped" ;;
     npm) echo "the viewer kit is left out of molsite and the browser tests are skipped" ;;

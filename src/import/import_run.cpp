@@ -273,13 +273,20 @@ std::string import_usage() {
          "Turns every structure of every FILE (any format Open Babel reads, chosen by the file's\n"
          "extension: .xyz, .mol, .sdf, .cml, .pdb, ...) into a data set for molsite.\n"
          "\n"
+         "Options:\n"
          "  --into DATASET_FOLDER  where the data sets go (default data_sets; created when missing)\n"
          "  --list FILES_TXT       append a record for each data set to this molecule list\n"
          "                         (created with short head blocks when missing)\n"
          "  --keywords TEXT        the keyword line of the data sets (default: empty)\n"
          "  --force                replace data sets that exist already\n"
          "  -h, --help             print this text\n"
-         "  --version              print the version\n";
+         "  --version              print the version\n"
+         "\n"
+         "Exit status:\n"
+         "  0         every file was read\n"
+         "  1         a file could not be read or written, a structure holds an element\n"
+         "            molsite does not know, or the command line is wrong\n"
+         "  130, 143  interrupted by SIGINT (Ctrl+C) or SIGTERM\n";
 }
 
 int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err) {

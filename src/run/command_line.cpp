@@ -95,6 +95,7 @@ constexpr std::string_view help_text =
     "changed is left alone. A run that ends early (a fault, Ctrl+C) keeps the index page of\n"
     "the run before.\n"
     "\n"
+    "Options:\n"
     "  --quiet         no line per molecule with a geometry fault and no summary line\n"
     "                  (errors and warnings are still written)\n"
     "  --offline       also write NAME.xyz.js beside each coordinate file, so that the\n"
@@ -104,7 +105,20 @@ constexpr std::string_view help_text =
     "                  \"LIST_NAME.json\"\n"
     "  --no-wait       end at once when another run is writing the same site\n"
     "  -h, --help      print this text\n"
-    "  --version       print the version\n";
+    "  --version       print the version\n"
+    "\n"
+    "Exit status:\n"
+    "  0         the run completed, with the warnings and faults that let it go on\n"
+    "  1         the run ended early; the message says why\n"
+    "  130, 143  interrupted by SIGINT (Ctrl+C) or SIGTERM\n"
+    "\n"
+    "Files:\n"
+    "  files.txt                 the molecule list, in the working folder\n"
+    "  DATASET_FOLDER/NAME.kvi   the data set of each molecule\n"
+    "  .LIST_NAME.molsite-cache  the record of the last build, beside files.txt\n"
+    "  ../HTML Files/            the site: the index page, the catalogue and, in\n"
+    "                            data_molecules/, the molecules' pages and files\n"
+    "  ../jsmol/                 the viewer kit\n";
 
 std::string_view usage_line() {
   return help_text.substr(0, help_text.find('\n') + 1);

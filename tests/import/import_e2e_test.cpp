@@ -209,7 +209,7 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
   std::vector<std::string> tricky_lines = read_lines(site.work() / "data_sets" / (tricky + ".kvi"));
   ASSERT_GE(tricky_lines.size(), 3u);
   EXPECT_EQ(tricky_lines[0], "PM7 CHARGE=0");
-  EXPECT_EQ(tricky_lines[1], R"( *REF: <b>tricky</b> "x"/y)");
+  EXPECT_EQ(tricky_lines[1], " *REF: &lt;b&gt;tricky&lt;/b&gt; &quot;x&quot;/y");
   EXPECT_EQ(tricky_lines[2], "from two.xyz (xyz: XYZ cartesian coordinates format), structure 1 of 2");
 
   testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
@@ -246,6 +246,64 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
                       {"O", -1.192, 0.938, 0.0},
                       {"H", 0.163, -0.667, 0.0},
                       {"H", -1.137, 1.91, 0.0}});
+}
+
+// Titles written to run a script where a page shows them as HTML, in the three formats most
+// downloaded; the CML title holds character references that its reader decodes.
+const char* const hostile_sdf = R"(<svg onload="document.title='owned'">
+  handmade01012512003D
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 Ne  0  0  0  0  0  0  0  0  0  0  0  0
+M  END
+$$$$
+)";
+const char* const hostile_cml = R"(<?xml version="1.0"?>
+<molecule id="m1" title="&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &quot;q&quot;" xmlns="http://www.xml-cml.org/schema">
+  <atomArray>
+    <atom id="a1" elementType="Ar" x3="0.0" y3="0.0" z3="0.0"/>
+  </atomArray>
+</molecule>
+)";
+
+TEST(ImportEndToEnd, TitlesFromOtherPeoplesFilesAreShownAsTextOnThePages) {
+  TempSite site;
+  site.write("img.xyz", water_xyz("<img src=x onerror=\"document.title='owned'\">"));
+  site.write("svg.sdf", hostile_sdf);
+  site.write("script.cml", hostile_cml);
+  site.write("<b>bold<_b>.xyz", "1\n\nKr 0.0 0.0 0.0\n");  // no title: named after its file
+  testing::RunResult imported =
+      run_import(site.work(), {"--list", "files.txt", "img.xyz", "svg.sdf", "script.cml", "<b>bold<_b>.xyz"});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  const std::vector<std::string> species = {
+      "&lt;img src=x onerror=&quot;document.title='owned'&quot;&gt;",
+      "&lt;svg onload=&quot;document.title='owned'&quot;&gt;",
+      "&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &quot;q&quot;",
+      "&lt;b&gt;bold&lt;_b&gt;",
+  };
+  std::vector<std::string> list = read_lines(site.work() / "files.txt");
+  ASSERT_EQ(list.size(), 6u + 3 * species.size());
+  for (std::size_t k = 0; k < species.size(); ++k)
+    EXPECT_EQ(list[6 + 3 * k + 2], species[k]);
+
+  testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  std::vector<fs::path> pages = {site.html() / "molecules.html"};
+  for (const std::string& name : testing::file_names(site.pages()))
+    if (name.ends_with("_jmol.html")) pages.push_back(site.pages() / name);
+  ASSERT_EQ(pages.size(), 1 + species.size());
+  for (const fs::path& page : pages) {
+    SCOPED_TRACE(page.filename().string());
+    std::string html = read_file(page);
+    std::string lower = html;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* markup : {"<img", "<svg", "alert(1)</script", "<b>bold"})
+      EXPECT_EQ(lower.find(markup), std::string::npos) << markup;
+    // Every page shows the titles: the index all of them, a viewer page those of its neighbours.
+    for (const std::string& text : species)
+      EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
 }
 
 // A Z-matrix with named variables; Open Babel computes Cartesian positions with every digit of

@@ -129,9 +129,6 @@ std::optional<std::string> unusable_structure(const ImportedStructure& structure
   // A single atom needs no coordinates; more atoms without them would all stand at one place.
   if (structure.dimension == 0 && structure.atoms.size() > 1)
     return "has no coordinates (a line notation such as SMILES gives none)";
-  if (structure.atoms.size() > max_geometry_atoms)
-    return "has " + std::to_string(structure.atoms.size()) + " atoms; molsite reads at most " +
-           std::to_string(max_geometry_atoms);
   for (std::size_t i = 0; i < structure.atoms.size(); ++i) {
     const ImportedAtom& atom = structure.atoms[i];
     std::string which = "atom " + std::to_string(i + 1);

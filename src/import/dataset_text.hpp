@@ -33,6 +33,9 @@ struct ImportedStructure {
   /// The first atom of an element molsite does not know (a symbol that names no element and no
   /// dummy atom, or an element beyond Bk): such a structure is not imported.
   std::optional<UnknownElement> unknown_element;
+  /// For a structure of more than max_geometry_atoms atoms, which is not imported: how many it
+  /// has. Its atoms are then neither kept nor looked at (`atoms` is empty).
+  std::size_t oversized_atom_count = 0;
 };
 
 /// Most atoms molsite reads in one geometry.
@@ -40,10 +43,9 @@ inline constexpr std::size_t max_geometry_atoms = 1000;
 /// Data-set lines beyond this many characters are cut by molsite.
 inline constexpr std::size_t max_dataset_line = 120;
 
-/// Why molsite cannot show the structure as it is (no atoms, too many atoms, an element beyond
-/// those molsite knows, no coordinates for several atoms, a coordinate that is not a number,
-/// infinite or beyond the coordinate file's fields), or nullopt when it can. A dummy atom alone counts as no
-/// atom.
+/// Why molsite cannot show the structure as it is (no atoms, an element beyond those molsite
+/// knows, no coordinates for several atoms, a coordinate that is not a number, infinite or beyond
+/// the coordinate file's fields), or nullopt when it can. A dummy atom alone counts as no atom.
 std::optional<std::string> unusable_structure(const ImportedStructure& structure);
 
 /// The element numbers of the atoms as molsite's geometry store will hold them (a dummy atom is

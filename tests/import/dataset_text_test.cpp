@@ -113,8 +113,6 @@ TEST(DatasetText, StructuresMolsiteCannotShowAreNamed) {
             "has no coordinates (a line notation such as SMILES gives none)");
   EXPECT_EQ(unusable_structure(with({carbon, {98, 0, 0.0, 0.0, 1.0}})),
             "atom 2 is element 98; molsite knows the elements up to 97 (Bk)");
-  EXPECT_EQ(unusable_structure(with(std::vector<ImportedAtom>(max_geometry_atoms + 1, carbon))),
-            "has 1001 atoms; molsite reads at most 1000");
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   struct Case {

@@ -678,6 +678,102 @@ std::vector<std::string> temporary_files(const fs::path& folder) {
   return found;
 }
 
+// An XYZ file of one structure of `side`^3 carbon atoms on a cubic lattice 1.5 Angstrom apart
+// (every atom within bonding distance of six others), titled `title`.
+std::string carbon_lattice_xyz(int side, const std::string& title) {
+  std::string text = std::to_string(side * side * side) + "\n" + title + "\n";
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j)
+      for (int k = 0; k < side; ++k)
+        text.append("C ")
+            .append(std::to_string(1.5 * i))
+            .append(" ")
+            .append(std::to_string(1.5 * j))
+            .append(" ")
+            .append(std::to_string(1.5 * k))
+            .append("\n");
+  return text;
+}
+
+TEST(ImportEndToEnd, FaultsOfOneStructureAreNamedAsTheyAre) {
+  TempSite site;
+  // Finding the bonds of a million atoms takes Open Babel many minutes: the structure is refused
+  // before anything is perceived, so the whole import takes seconds.
+  site.write("cluster.xyz", carbon_lattice_xyz(100, "Carbon cluster"));
+  site.write("water.xyz", water_xyz("Water"));
+  site.write("nan.xyz", "2\nNot a number\nC 0.0 0.0 0.0\nC 0.0 nan 1.5\n");
+  site.write("inf.xyz", "2\nFar away\nC 0.0 0.0 0.0\nC -inf 0.0 1.5\n");
+  site.write("new\nline.xyz", "2\nOdd\nC 0.0 0.0 0.0\nXq 0.0 0.0 1.5\n");
+  auto started = std::chrono::steady_clock::now();
+  testing::RunResult r = testing::Child(testing::import_exe(), site.work(),
+                                        {"--into", "sets\tnew", "cluster.xyz", "water.xyz", "nan.xyz",
+                                         "inf.xyz", "new\nline.xyz", "\x1b]0;owned\x07\x1b[2J.xyz"})
+                             .wait(std::chrono::seconds(120));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_LT(seconds, 30.0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "wrote sets\\x09new/Water.kvi (H2O)\n");
+  EXPECT_EQ(
+      r.err,
+      "molsite-import: 'cluster.xyz' (Carbon cluster) has 1000000 atoms; molsite reads at most 1000 in a "
+      "geometry; not imported\n"
+      "molsite-import: 'nan.xyz' (Not a number) atom 2 has a coordinate that is not a number (NaN); skipped\n"
+      "molsite-import: 'inf.xyz' (Far away) atom 2 has an infinite coordinate; skipped\n"
+      "molsite-import: 'new\\x0aline.xyz' (Odd): atom 2 is 'Xq', an element molsite does not know; not "
+      "imported\n"
+      "molsite-import: cannot read '\\x1b]0;owned\\x07\\x1b[2J.xyz': No such file or directory\n");
+  EXPECT_EQ(testing::file_names(site.work() / "sets\tnew"), std::vector<std::string>{"Water.kvi"});
+}
+
+// Ctrl+C and SIGTERM end an import at once also while Open Babel reads or perceives, which it
+// cannot be stopped in: every file is then in its old or its complete new version, and the list
+// names the data sets written.
+TEST(ImportEndToEnd, AnInterruptEndsTheImportWithinASecondWhileOpenBabelReads) {
+  const std::string list_head = "<H2>Gas phase</H2>\n++++\n++++\nN2\nNitrogen\nNitrogen\n";
+  struct Case {
+    std::string name;
+    int signal;
+    std::string big_file;  // read while the signal comes
+    std::string big_text;
+    int exit_status;
+  } cases[] = {
+      // A million atoms: reading them takes Open Babel about a second.
+      {"SIGTERM while a million atoms are read", SIGTERM, "cluster.xyz",
+       carbon_lattice_xyz(100, "Carbon cluster"), 143},
+      // A thousand carbon atoms six-fold within bonding distance: perceiving their bond orders
+      // takes minutes.
+      {"Ctrl+C while bonds are perceived", SIGINT, "lattice.xyz", carbon_lattice_xyz(10, "Lattice"), 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSite site;
+    site.write("files.txt", list_head);
+    site.write("water.xyz", water_xyz("Water"));
+    site.write(c.big_file, c.big_text);
+    testing::Child child(testing::import_exe(), site.work(),
+                         {"--list", "files.txt", "water.xyz", c.big_file});
+    // The water is written before the big file is read.
+    fs::path water_dataset = site.work() / "data_sets" / "Water.kvi";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(water_dataset) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto signalled = std::chrono::steady_clock::now();
+    child.signal(c.signal);
+    testing::RunResult r = child.wait(std::chrono::seconds(60));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+    EXPECT_EQ(r.err, "molsite-import: interrupted after 1 data set written; 'files.txt' lists them\n");
+    EXPECT_EQ(read_file(site.work() / "files.txt"), list_head + "H2O\nWater\nWater\n");
+    EXPECT_EQ(testing::file_names(site.work() / "data_sets"), std::vector<std::string>{"Water.kvi"});
+    EXPECT_EQ(temporary_files(site.work()), std::vector<std::string>{});
+  }
+}
+
 // How a case runs molsite-import.
 enum class How {
   plain,             // to its end, within a time limit

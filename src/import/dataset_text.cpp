@@ -201,6 +201,8 @@ std::string species_text(std::string_view title) {
 std::string_view default_list_head() {
   return "<meta charset=\"utf-8\">\n"
          "<H2>Molecules</H2>\n"
+         "<P>Find a molecule by name or formula in the <a "
+         "href=\"molecules_catalogue.html\">catalogue</a>.</P>\n"
          "<font face=\"Courier New\"><LEFT><TABLE BORDER=0><TR><TD>\n"
          "++++\n"
          "<style>body { font-family: Arial, Helvetica, sans-serif; }</style>\n"

@@ -80,8 +80,9 @@ void write_dataset(std::ostream& out, const ImportedStructure& structure, std::s
 /// begin with "REF:" (a reference line).
 std::string species_text(std::string_view title);
 
-/// The head blocks of a new molecule list: a heading and the opening of the table of entries,
-/// "++++", a style line for the viewer pages, "++++".
+/// The head blocks of a new molecule list: a heading, a link to the catalogue of the list
+/// "molecules" (molsite writes it beside the index page as molecules_catalogue.html), the
+/// opening of the table of entries, "++++", a style line for the viewer pages, "++++".
 std::string_view default_list_head();
 
 /// The formula line of a record: the formula, or when it is longer than the 120 characters

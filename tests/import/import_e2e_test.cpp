@@ -282,9 +282,9 @@ TEST(ImportEndToEnd, TitlesFromOtherPeoplesFilesAreShownAsTextOnThePages) {
       "&lt;b&gt;bold&lt;_b&gt;",
   };
   std::vector<std::string> list = read_lines(site.work() / "files.txt");
-  ASSERT_EQ(list.size(), 6u + 3 * species.size());
+  ASSERT_EQ(list.size(), 7u + 3 * species.size());
   for (std::size_t k = 0; k < species.size(); ++k)
-    EXPECT_EQ(list[6 + 3 * k + 2], species[k]);
+    EXPECT_EQ(list[7 + 3 * k + 2], species[k]);
 
   testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
@@ -304,6 +304,11 @@ TEST(ImportEndToEnd, TitlesFromOtherPeoplesFilesAreShownAsTextOnThePages) {
     for (const std::string& text : species)
       EXPECT_NE(html.find(text), std::string::npos) << text;
   }
+  // The head block of the new list links the catalogue of the list "molecules".
+  EXPECT_NE(
+      read_file(site.html() / "molecules.html").find("<a href=\"molecules_catalogue.html\">catalogue</a>"),
+      std::string::npos);
+  EXPECT_TRUE(fs::exists(site.html() / "molecules_catalogue.html"));
 }
 
 // A Z-matrix with named variables; Open Babel computes Cartesian positions with every digit of
@@ -525,6 +530,7 @@ TEST(ImportEndToEnd, TheMoleculeListIsCreatedOrAppendedToOncePerDataSet) {
   ASSERT_EQ(run_import(site.work(), {"--list", "new.txt", "water.xyz", "methane.xyz"}).exit_status, 0);
   EXPECT_EQ(read_file(site.work() / "new.txt"), R"(<meta charset="utf-8">
 <H2>Molecules</H2>
+<P>Find a molecule by name or formula in the <a href="molecules_catalogue.html">catalogue</a>.</P>
 <font face="Courier New"><LEFT><TABLE BORDER=0><TR><TD>
 ++++
 <style>body { font-family: Arial, Helvetica, sans-serif; }</style>

@@ -284,8 +284,9 @@ std::string import_usage() {
 }
 
 ImportEnd run_import(const ImportOptions& options, std::ostream& out, std::ostream& err) {
-  // From here on Ctrl+C and SIGTERM wait until the data set or list being written is complete;
-  // the import then ends with the molecule list naming what was written.
+  // From here on Ctrl+C and SIGTERM are taken by the watch: while a file is read they end the
+  // import at once, while data sets are written once the one being written is complete; the
+  // import then ends with the molecule list naming what was written.
   InterruptWatch interrupts;
   ImportEnd end;
   MoleculeList list;
@@ -331,12 +332,12 @@ ImportEnd run_import(const ImportOptions& options, std::ostream& out, std::ostre
   ReadingThread reader;  // started under the watch, so that it holds the interrupts back too
   for (const fs::path& file : options.files) {
     if (!not_interrupted()) break;
-    std::optional<FileReading> read = reader.read(file, interrupts, interrupted_by);
-    if (!read) {
+    std::optional<FileReading> file_reading = reader.read(file, interrupts, interrupted_by);
+    if (!file_reading) {
       end.reading_left_running = true;
       break;
     }
-    const FileReading& reading = *read;
+    const FileReading& reading = *file_reading;
     std::size_t count = reading.structures.size();
     bool any_atoms = false;
     for (std::size_t i = 0; i < count; ++i) {

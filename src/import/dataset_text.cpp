@@ -44,18 +44,9 @@ bool is_continuation_byte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Length of the longest start of `text` of at most `width` bytes that ends between UTF-8
-// characters.
-std::size_t utf8_cut(std::string_view text, std::size_t width) {
-  if (text.size() <= width) return text.size();
-  std::size_t end = width;
-  while (end > 0 && is_continuation_byte(text[end]))
-    --end;
-  return end;
-}
-
-// The HTML entity that shows the character as itself, or nothing when it needs none.
-std::string_view html_entity(char c) {
+// The character reference that shows the character as itself in HTML, or nothing when it needs
+// none.
+std::string_view character_reference(char c) {
   switch (c) {
     case '&':
       return "&amp;";
@@ -68,6 +59,37 @@ std::string_view html_entity(char c) {
     default:
       return {};
   }
+}
+
+// A title as one line of HTML that shows it as written, after `prefix`: "&", "<", ">" and
+// double quotes as character references, cut to `width` bytes in all without splitting a
+// reference or a UTF-8 character.
+std::string html_line(std::string_view prefix, std::string_view title, std::size_t width) {
+  std::string line = one_line(title, std::string::npos);
+  std::string html(prefix);
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t next = at + 1;  // past the whole UTF-8 character
+    while (next < line.size() && is_continuation_byte(line[next]))
+      ++next;
+    std::string_view piece = character_reference(line[at]);
+    if (piece.empty()) piece = std::string_view(line).substr(at, next - at);
+    if (html.size() + piece.size() > width) break;
+    html.append(piece);
+    at = next;
+  }
+  html.erase(html.find_last_not_of(' ') + 1);
+  return html;
+}
+
+// Length of the longest start of `text` of at most `width` bytes that ends between UTF-8
+// characters.
+std::size_t utf8_cut(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return text.size();
+  std::size_t end = width;
+  while (end > 0 && is_continuation_byte(text[end]))
+    --end;
+  return end;
 }
 
 // The lines of a text one after the other, without their line ends, and where the next begins.
@@ -100,9 +122,6 @@ std::optional<std::string> unusable_structure(const ImportedStructure& structure
   // A single atom needs no coordinates; more atoms without them would all stand at one place.
   if (structure.dimension == 0 && structure.atoms.size() > 1)
     return "has no coordinates (a line notation such as SMILES gives none)";
-  if (structure.atoms.size() > max_geometry_atoms)
-    return "has " + std::to_string(structure.atoms.size()) + " atoms; molsite reads at most " +
-           std::to_string(max_geometry_atoms);
   for (std::size_t i = 0; i < structure.atoms.size(); ++i) {
     const ImportedAtom& atom = structure.atoms[i];
     std::string which = "atom " + std::to_string(i + 1);
@@ -110,9 +129,12 @@ std::optional<std::string> unusable_structure(const ImportedStructure& structure
       return which + " is element " + std::to_string(atom.atomic_number) +
              "; molsite knows the elements up to " + std::to_string(last_real_element) + " (" +
              std::string(element_symbol(last_real_element)) + ")";
-    for (double value : {atom.x, atom.y, atom.z})
-      if (!(std::fabs(value) <= largest_coordinate))
+    for (double value : {atom.x, atom.y, atom.z}) {
+      if (std::isnan(value)) return which + " has a coordinate that is not a number (NaN)";
+      if (std::isinf(value)) return which + " has an infinite coordinate";
+      if (std::fabs(value) > largest_coordinate)
         return which + " lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds";
+    }
   }
   return std::nullopt;
 }
@@ -151,7 +173,11 @@ std::string coordinate_text(double value) {
 
 void write_dataset(std::ostream& out, const ImportedStructure& structure, std::string_view keywords,
                    std::string_view title, std::string_view second_title) {
-  out << dataset_line(keywords) << '\n' << dataset_line(title) << '\n' << dataset_line(second_title) << '\n';
+  // molsite lists the first title line on the viewer page as HTML, the second as text.
+  std::string shown_title = one_line(title, std::string::npos);
+  out << dataset_line(keywords) << '\n'
+      << html_line(shown_title.starts_with('*') ? " " : "", shown_title, max_dataset_line) << '\n'
+      << dataset_line(second_title) << '\n';
   for (const ImportedAtom& atom : structure.atoms) {
     out << std::left << std::setw(4) << element_field(atom) << std::right;
     for (double value : {atom.x, atom.y, atom.z})
@@ -163,24 +189,14 @@ void write_dataset(std::ostream& out, const ImportedStructure& structure, std::s
 
 std::string species_text(std::string_view title) {
   std::string line = one_line(title, std::string::npos);
-  std::string species = line.starts_with("REF:") ? " " : "";
-  std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t next = at + 1;  // past the whole UTF-8 character
-    while (next < line.size() && is_continuation_byte(line[next]))
-      ++next;
-    std::string_view piece = html_entity(line[at]);
-    if (piece.empty()) piece = std::string_view(line).substr(at, next - at);
-    if (species.size() + piece.size() > species_width) break;
-    species.append(piece);
-    at = next;
-  }
-  return species;
+  return html_line(line.starts_with("REF:") ? " " : "", line, species_width);
 }
 
 std::string_view default_list_head() {
   return "<meta charset=\"utf-8\">\n"
          "<H2>Molecules</H2>\n"
+         "<P>Find a molecule by name or formula in the <a "
+         "href=\"molecules_catalogue.html\">catalogue</a>.</P>\n"
          "<font face=\"Courier New\"><LEFT><TABLE BORDER=0><TR><TD>\n"
          "++++\n"
          "<style>body { font-family: Arial, Helvetica, sans-serif; }</style>\n"

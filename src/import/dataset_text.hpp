@@ -33,6 +33,9 @@ struct ImportedStructure {
   /// The first atom of an element molsite does not know (a symbol that names no element and no
   /// dummy atom, or an element beyond Bk): such a structure is not imported.
   std::optional<UnknownElement> unknown_element;
+  /// For a structure of more than max_geometry_atoms atoms, which is not imported: how many it
+  /// has. Its atoms are then neither kept nor looked at (`atoms` is empty).
+  std::size_t oversized_atom_count = 0;
 };
 
 /// Most atoms molsite reads in one geometry.
@@ -40,9 +43,9 @@ inline constexpr std::size_t max_geometry_atoms = 1000;
 /// Data-set lines beyond this many characters are cut by molsite.
 inline constexpr std::size_t max_dataset_line = 120;
 
-/// Why molsite cannot show the structure as it is (no atoms, too many atoms, an element beyond
-/// those molsite knows, no coordinates for several atoms, a position beyond the coordinate
-/// file's fields), or nullopt when it can. A dummy atom alone counts as no atom.
+/// Why molsite cannot show the structure as it is (no atoms, an element beyond those molsite
+/// knows, no coordinates for several atoms, a coordinate that is not a number, infinite or beyond
+/// the coordinate file's fields), or nullopt when it can. A dummy atom alone counts as no atom.
 std::optional<std::string> unusable_structure(const ImportedStructure& structure);
 
 /// The element numbers of the atoms as molsite's geometry store will hold them (a dummy atom is
@@ -61,19 +64,25 @@ std::string coordinate_text(double value);
 
 /// Writes the data set of a structure: the keyword line, the title, the second title and one
 /// line per atom (symbol, then x, y, z in Å each followed by the flag 1), ending with a blank
-/// line. A line that would begin with "*" (a comment) gets a blank in front. Deuterium and
-/// tritium are written D and T, other isotopes with their mass number after the symbol (C13),
-/// and dummy atoms X.
+/// line. molsite shows the title line on the viewer page as HTML, and a title from someone
+/// else's file is text, never markup: it is written as species_text() writes it, "&", "<", ">"
+/// and double quotes as character references, cut to 120 bytes without splitting one. (The
+/// second title molsite shows as text.) A line that would begin with "*" (a comment) gets a
+/// blank in front. Deuterium and tritium are written D and T, other isotopes with their mass
+/// number after the symbol (C13), and dummy atoms X.
 void write_dataset(std::ostream& out, const ImportedStructure& structure, std::string_view keywords,
                    std::string_view title, std::string_view second_title);
 
-/// The species line of a record for a title: "&", "<", ">" and double quotes written as HTML
-/// entities (the pages show the species as HTML), on one line of at most 340 bytes, and with a
-/// blank in front when it would begin with "REF:" (a reference line).
+/// The species line of a record for a title. The pages show the species as HTML, and a title
+/// from someone else's file is text, never markup: "&", "<", ">" and double quotes are written as
+/// character references (&amp; &lt; &gt; &quot;), so that the pages show the title as written.
+/// On one line of at most 340 bytes (no reference cut), with a blank in front when it would
+/// begin with "REF:" (a reference line).
 std::string species_text(std::string_view title);
 
-/// The head blocks of a new molecule list: a heading and the opening of the table of entries,
-/// "++++", a style line for the viewer pages, "++++".
+/// The head blocks of a new molecule list: a heading, a link to the catalogue of the list
+/// "molecules" (molsite writes it beside the index page as molecules_catalogue.html), the
+/// opening of the table of entries, "++++", a style line for the viewer pages, "++++".
 std::string_view default_list_head();
 
 /// The formula line of a record: the formula, or when it is longer than the 120 characters

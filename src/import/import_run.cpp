@@ -13,6 +13,8 @@
 #include "import/dataset_name.hpp"
 #include "import/dataset_text.hpp"
 #include "import/input_file.hpp"
+#include "import/messages.hpp"
+#include "import/reading_thread.hpp"
 #include "import/structure_reader.hpp"
 
 namespace molsite {
@@ -21,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view program = "molsite-import: ";
 constexpr std::string_view fallback_name = "structure";
 constexpr std::string_view molsite_list_name = "files.txt";  // the molecule list molsite reads
 // Existing data sets up to this size are compared with the new one; a larger one is not one that
@@ -81,6 +82,7 @@ std::vector<std::string> existing_dataset_names(const fs::path& folder) {
 }
 
 bool has_atoms(const ImportedStructure& structure) {
+  if (structure.oversized_atom_count > 0) return true;
   for (const ImportedAtom& atom : structure.atoms)
     if (atom.atomic_number != 0) return true;
   return false;
@@ -112,8 +114,7 @@ class MoleculeList {
     if (input.missing()) {
       fs::path folder = file_.parent_path();
       if (!folder.empty() && !fs::is_directory(folder, error)) {
-        err << program << "cannot write " << quoted(file) << ": the folder " << quoted(folder)
-            << " does not exist\n";
+        report(err, "cannot write ", quoted(file), ": the folder ", quoted(folder), " does not exist");
         return false;
       }
       text_ = default_list_head();
@@ -121,20 +122,20 @@ class MoleculeList {
       return true;
     }
     if (!input.readable() || !input.read_all(text_)) {
-      err << program << "cannot read the molecule list " << quoted(file) << ": " << input.failure() << '\n';
+      report(err, "cannot read the molecule list ", quoted(file), ": ", input.failure());
       return false;
     }
     std::optional<ListedRecords> records = read_listed_records(text_);
     if (!records) {
-      err << program << quoted(file)
-          << " cannot take records: it is not a molecule list whose two head blocks each end"
-             " with a line holding ++++\n";
+      report(err, quoted(file),
+             " cannot take records: it is not a molecule list whose two head blocks each end"
+             " with a line holding ++++");
       return false;
     }
     if (records->ends_inside_record) {
-      err << program << quoted(file)
-          << " cannot take records: its last record is cut short (a record is the formula, the"
-             " data-set name, up to four REF: lines and the species)\n";
+      report(err, quoted(file),
+             " cannot take records: its last record is cut short (a record is the formula, the"
+             " data-set name, up to four REF: lines and the species)");
       return false;
     }
     listed_.insert(records->names.begin(), records->names.end());
@@ -167,7 +168,7 @@ class MoleculeList {
     try {
       replacer.replace(file_.string(), text_);
     } catch (const FileError& failure) {
-      err << program << failure.what() << "; the molecule list is left as it was\n";
+      report(err, failure.what(), "; the molecule list is left as it was");
       return false;
     }
     changed_ = false;
@@ -289,32 +290,37 @@ std::string import_usage() {
          "  130, 143  interrupted by SIGINT (Ctrl+C) or SIGTERM\n";
 }
 
-int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err) {
-  // From here on Ctrl+C and SIGTERM wait until the data set or list being written is complete;
-  // the import then ends with the molecule list naming what was written.
+ImportEnd run_import(const ImportOptions& options, std::ostream& out, std::ostream& err) {
+  // From here on Ctrl+C and SIGTERM are taken by the watch: while a file is read they end the
+  // import at once, while data sets are written once the one being written is complete; the
+  // import then ends with the molecule list naming what was written.
   InterruptWatch interrupts;
+  ImportEnd end;
   MoleculeList list;
   if (options.list) {
-    if (!list.open(*options.list, err)) return 1;
+    if (!list.open(*options.list, err)) {
+      end.exit_status = 1;
+      return end;
+    }
     if (options.list->filename() != molsite_list_name)
-      err << program << quoted(*options.list) << " is not the list molsite reads: molsite reads "
-          << molsite_list_name << " in its working folder\n";
+      report(err, quoted(*options.list), " is not the list molsite reads: molsite reads ", molsite_list_name,
+             " in its working folder");
   }
 
   std::string keywords = one_line(options.keywords, std::string::npos);
   if (keywords.size() > max_dataset_line)
-    err << program << "the keyword line is " << keywords.size()
-        << " characters long; molsite reads the first " << max_dataset_line << '\n';
+    report(err, "the keyword line is ", std::to_string(keywords.size()),
+           " characters long; molsite reads the first ", std::to_string(max_dataset_line));
   if (holds_keyword(keywords, " KEVRO"))
-    err << program << "with KEVRO molsite bonds atom 2 to atom 1, so atom 2 of the imported geometries moves;"
-        << " leave KEVRO out\n";
+    report(err, "with KEVRO molsite bonds atom 2 to atom 1, so atom 2 of the imported geometries moves;",
+           " leave KEVRO out");
 
   std::error_code error;
   fs::create_directories(options.dataset_folder, error);
   if (error) {
-    err << program << "cannot create the folder " << quoted(options.dataset_folder) << ": " << error.message()
-        << '\n';
-    return 1;
+    report(err, "cannot create the folder ", quoted(options.dataset_folder), ": ", error.message());
+    end.exit_status = 1;
+    return end;
   }
   DatasetNames names(existing_dataset_names(options.dataset_folder));
   FileReplacer replacer;
@@ -324,15 +330,21 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
   bool write_failed = false;
   std::size_t written = 0;
   std::vector<std::string> kept;
-  // Takes an interrupt that came meanwhile. Asked between two data sets, and between two
-  // structures while a long file is read.
+  // Takes an interrupt that came meanwhile. Asked between two data sets; while a file is read,
+  // the wait for it watches.
   auto not_interrupted = [&interrupts, &interrupted_by] {
     if (interrupted_by == 0) interrupted_by = interrupts.pending();
     return interrupted_by == 0;
   };
+  ReadingThread reader;  // started under the watch, so that it holds the interrupts back too
   for (const fs::path& file : options.files) {
     if (!not_interrupted()) break;
-    FileReading reading = read_structure_file(file, not_interrupted);
+    std::optional<FileReading> file_reading = reader.read(file, interrupts, interrupted_by);
+    if (!file_reading) {
+      end.reading_left_running = true;
+      break;
+    }
+    const FileReading& reading = *file_reading;
     std::size_t count = reading.structures.size();
     bool any_atoms = false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -343,32 +355,39 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       if (title.empty()) title = untitled(file, number, count);
       std::string reference = structure_reference(file, number, count, title);
       any_atoms = any_atoms || has_atoms(structure);
+      if (structure.oversized_atom_count > 0) {
+        report(err, reference, " has ", std::to_string(structure.oversized_atom_count),
+               " atoms; molsite reads at most ", std::to_string(max_geometry_atoms),
+               " in a geometry; not imported");
+        every_file_read = false;
+        continue;
+      }
       if (const std::optional<UnknownElement>& unknown = structure.unknown_element) {
         // Imported without it, the atom would be missing from the formula and the site.
-        err << program << reference << ": atom " << unknown->atom << " is '" << one_line(unknown->symbol, 20)
-            << "', an element molsite does not know; not imported\n";
+        report(err, reference, ": atom ", std::to_string(unknown->atom), " is '",
+               one_line(unknown->symbol, 20), "', an element molsite does not know; not imported");
         every_file_read = false;
         continue;
       }
       if (std::optional<std::string> problem = unusable_structure(structure)) {
-        err << program << reference << ' ' << *problem << "; skipped\n";
+        report(err, reference, " ", *problem, "; skipped");
         continue;
       }
       if (structure.dimension == 2)
-        err << program << reference << " has flat (2D) coordinates; imported as they are\n";
+        report(err, reference, " has flat (2D) coordinates; imported as they are");
       if (structure.implicit_hydrogens > 0)
-        err << program << reference << " implies "
-            << plural(static_cast<std::size_t>(structure.implicit_hydrogens),
-                      "hydrogen atom without a position", "hydrogen atoms without positions")
-            << "; the data set holds only the atoms with positions\n";
+        report(err, reference, " implies ",
+               plural(static_cast<std::size_t>(structure.implicit_hydrogens),
+                      "hydrogen atom without a position", "hydrogen atoms without positions"),
+               "; the data set holds only the atoms with positions");
 
       std::string base = safe_dataset_name(title);
       if (base.empty()) base = safe_dataset_name(untitled(file, number, count));
       if (base.empty()) base = fallback_name;
       std::string name = names.claim(base);
       if (names_transition_state(name))
-        err << program << "data set '" << name << "' has \" TS\" or \" TRANSI\" in its name: molsite shows it"
-            << " only in lists whose name holds \"transition\"\n";
+        report(err, "data set '", name, "' has \" TS\" or \" TRANSI\" in its name: molsite shows it",
+               " only in lists whose name holds \"transition\"");
 
       fs::path dataset = options.dataset_folder / (name + ".kvi");
       std::string formula = hill_formula(geometry_element_counts(store_element_numbers(structure)));
@@ -377,20 +396,19 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
       FoundDataset found = look_at_dataset(dataset, text.view());
       if (found.kind != FoundDataset::Kind::nothing && !options.force) {
         if (found.kind == FoundDataset::Kind::damaged)
-          err << program << "kept " << quoted(dataset) << ", which " << found.why
-              << "; --force replaces it\n";
+          report(err, "kept ", quoted(dataset), ", which ", found.why, "; --force replaces it");
         else
           kept.push_back(name);
       } else {
         try {
           replacer.replace(dataset.string(), text.view());
         } catch (const FileError& failure) {
-          err << program << failure.what() << '\n';
+          report(err, failure.what());
           write_failed = true;
           break;
         }
         ++written;
-        out << "wrote " << dataset.string() << " (" << formula << ")\n";
+        print_line(out, "wrote " + dataset.string() + " (" + formula + ")");
       }
       // A kept data set gets its record too: importing again with --list lists what is there.
       if (options.list && !list.holds(name)) list.add(list_formula(formula), name, species_text(title));
@@ -398,20 +416,19 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
     if (interrupted_by != 0 || write_failed) break;
     if (reading.failure) {
       every_file_read = false;
-      err << program << "cannot read " << quoted(file);
-      if (count > 0) err << " beyond structure " << count;
-      err << ": " << *reading.failure << '\n';
+      report(err, "cannot read ", quoted(file), count > 0 ? " beyond structure " + std::to_string(count) : "",
+             ": ", *reading.failure);
     } else if (!any_atoms) {
       every_file_read = false;
-      err << program << "cannot read " << quoted(file) << ": it holds no structure with atoms\n";
+      report(err, "cannot read ", quoted(file), ": it holds no structure with atoms");
     }
   }
   if (!kept.empty()) {
-    err << program << "kept " << kept.size() << " existing data set" << (kept.size() == 1 ? "" : "s")
-        << " (--force replaces them):";
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      err << (i == 0 ? " " : ", ") << kept[i];
-    err << '\n';
+    std::string names_kept;
+    for (const std::string& name : kept)
+      names_kept.append(names_kept.empty() ? " " : ", ").append(name);
+    report(err, "kept ", plural(kept.size(), "existing data set", "existing data sets"),
+           " (--force replaces them):", names_kept);
   }
   // One that came after the last data set is taken too: let through when the watch goes, it
   // would end the program before its output is flushed.
@@ -420,15 +437,15 @@ int run_import(const ImportOptions& options, std::ostream& out, std::ostream& er
   bool list_saved = !options.list || list.save(replacer, err);
   if (interrupted_by != 0) {
     if (written == 0)
-      err << program << "interrupted before any data set was written\n";
+      report(err, "interrupted before any data set was written");
     else
-      err << program << "interrupted after " << plural(written, "data set", "data sets") << " written"
-          << (options.list && list_saved ? "; " + quoted(*options.list) + " lists them" : std::string{})
-          << '\n';
-    return interrupted_exit_status(interrupted_by);
+      report(err, "interrupted after ", plural(written, "data set", "data sets"), " written",
+             options.list && list_saved ? "; " + quoted(*options.list) + " lists them" : std::string{});
+    end.exit_status = interrupted_exit_status(interrupted_by);
+    return end;
   }
-  if (write_failed || !list_saved) return 1;
-  return every_file_read ? 0 : 1;
+  end.exit_status = write_failed || !list_saved || !every_file_read ? 1 : 0;
+  return end;
 }
 
 }  // namespace molsite

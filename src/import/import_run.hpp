@@ -34,15 +34,26 @@ ImportCommand read_import_command_line(const std::vector<std::string>& args);
 /// The usage text.
 std::string import_usage();
 
+/// How an import ended.
+struct ImportEnd {
+  int exit_status = 0;
+  /// An interrupt came while Open Babel was reading a file: that reading goes on in a thread of
+  /// its own, so the process must end at once (std::_Exit), without destroying the data that
+  /// thread may still use.
+  bool reading_left_running = false;
+};
+
 /// Imports every structure of every file: one data set each (an existing one is kept unless
 /// options.force), a record in options.list for each data set written or kept that the list
 /// does not hold yet, one line per data set written on `out`, warnings and faults one line each on
-/// `err`. Every data set and the list are put in place complete (written under a temporary name
-/// and renamed); the list is written once, at the end, also when the import ends early. SIGINT
-/// and SIGTERM are held back meanwhile and end the import between two data sets. Returns the exit
-/// status: 0 when every file was read; 1 when a file could not be read, a structure holds an
-/// element molsite does not know, a file could not be written, or the list cannot take records
-/// (then nothing is imported); 130 or 143 after SIGINT or SIGTERM.
-int run_import(const ImportOptions& options, std::ostream& out, std::ostream& err);
+/// `err` (control characters of names escaped). Every data set and the list are put in place
+/// complete (written under a temporary name and renamed); the list is written once, at the end,
+/// also when the import ends early. SIGINT and SIGTERM are held back meanwhile: one that comes
+/// while a file is read ends the import at once, one that comes while data sets are written ends
+/// it after the data set being written. The exit status is 0 when every file was read; 1 when a
+/// file could not be read, a structure has more atoms than molsite reads or an element molsite
+/// does not know, a file could not be written, or the list cannot take records (then nothing is
+/// imported); 130 or 143 after SIGINT or SIGTERM.
+ImportEnd run_import(const ImportOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace molsite

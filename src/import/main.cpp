@@ -1,11 +1,13 @@
 // molsite-import: turns structure files of any format that Open Babel reads into data sets for
 // molsite, and appends their records to a molecule list.
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "import/import_run.hpp"
+#include "import/messages.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Open Babel's readers (and the XML library under its CML reader) keep some allocations until the
@@ -29,16 +31,24 @@ int main(int argc, char** argv) {
       std::cout << "molsite-import " << MOLSITE_IMPORT_VERSION << '\n';
       return 0;
     case molsite::ImportCommand::Action::usage_error:
-      std::cerr << "molsite-import: " << command.error << "\n\n" << molsite::import_usage();
+      molsite::print_message(std::cerr, command.error);
+      std::cerr << '\n' << molsite::import_usage();
       return 1;
     case molsite::ImportCommand::Action::import:
       break;
   }
   try {
-    return molsite::run_import(command.options, std::cout, std::cerr);
+    molsite::ImportEnd end = molsite::run_import(command.options, std::cout, std::cerr);
+    if (end.reading_left_running) {
+      // Open Babel still reads in a thread of its own: end before its tables are destroyed.
+      std::cout.flush();
+      std::cerr.flush();
+      std::_Exit(end.exit_status);
+    }
+    return end.exit_status;
   } catch (const std::exception& failure) {
     std::cout.flush();
-    std::cerr << "molsite-import: " << failure.what() << '\n';
+    molsite::print_message(std::cerr, failure.what());
     return 1;
   }
 }

@@ -12,10 +12,13 @@
 #include <ext/stdio_filebuf.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <istream>
+#include <optional>
 #include <sstream>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "geometry/elements.hpp"
 #include "import/input_file.hpp"
@@ -98,12 +101,20 @@ bool implies_hydrogens_by_valence(const std::string& format) {
   return format == "mol" || format == "sdf" || format == "sd" || format == "mdl";
 }
 
+// The structure's own title: empty where Open Babel titled it with the file's name.
+std::string own_title(ob::OBMol& mol, const fs::path& file) {
+  std::string title = mol.GetTitle();
+  if (title == file.string() || title == file.filename().string()) title.clear();
+  return title;
+}
+
 ImportedStructure imported(ob::OBMol& mol, const fs::path& file, const std::string& format) {
   ImportedStructure structure;
-  structure.title = mol.GetTitle();
-  // Open Babel titles a structure that has no title of its own with the file's name.
-  if (structure.title == file.string() || structure.title == file.filename().string())
-    structure.title.clear();
+  structure.title = own_title(mol, file);
+  if (mol.NumAtoms() > max_geometry_atoms) {
+    structure.oversized_atom_count = mol.NumAtoms();
+    return structure;
+  }
   structure.dimension = static_cast<int>(mol.GetDimension());
   bool any_hydrogen = false;
   FOR_ATOMS_OF_MOL(atom, mol) {
@@ -132,9 +143,84 @@ ImportedStructure imported(ob::OBMol& mol, const fs::path& file, const std::stri
   return structure;
 }
 
+// Whether what imported() takes from the structure could change once Open Babel perceives its
+// bonds: the hydrogens without positions where they count (see imported), that is in a structure
+// without hydrogen atoms, where Open Babel's valence rules count them from the bonds found; and
+// the type of an atom without element. (A molfile, whose format implies hydrogens on every atom,
+// lists its bonds: none are perceived.) Elements, positions, titles and dimensions are read,
+// never perceived.
+bool takes_perceived_data(const ImportedStructure& structure) {
+  if (structure.oversized_atom_count > 0) return false;
+  bool any_hydrogen = false;
+  bool any_without_element = false;
+  for (const ImportedAtom& atom : structure.atoms) {
+    any_hydrogen = any_hydrogen || atom.atomic_number == 1;
+    any_without_element = any_without_element || atom.atomic_number == 0;
+  }
+  return !any_hydrogen || any_without_element;
+}
+
 bool at_end(std::istream* in) {
   return in == nullptr || in->peek() == std::char_traits<char>::eof();
 }
+
+// One pass through the structures of a file, one Open Babel read at a time.
+class StructurePass {
+ public:
+  StructurePass(ob::OBFormat* format, bool gzipped, std::istream& in, const fs::path& file)
+      : in_(in), file_(file), one_only_((format->Flags() & READONEONLY) != 0) {
+    conversion_.SetInFormat(format, gzipped);
+  }
+
+  // Reads the next structure into `mol`; false at the end of the structures or where reading
+  // fails (then failure() says why, when Open Babel said so). With `perceive` false, the read
+  // option "b" asks the format not to find bonds: the formats that find them from distances
+  // (XYZ, PDB, CIF, the outputs of quantum-chemistry programs, ...) then perceive neither bonds
+  // nor, from them, bond orders and hydrogens, and a structure costs no more than the reading
+  // of its atoms. (The few formats without that option perceive as always.)
+  bool next(ob::OBMol& mol, bool perceive) {
+    if (ended_ || (one_only_ && !first_)) return false;
+    if (perceive)
+      conversion_.RemoveOption("b", ob::OBConversion::INOPTIONS);
+    else
+      conversion_.AddOption("b", ob::OBConversion::INOPTIONS);
+    mol.Clear();
+    ob::obErrorLog.ClearLog();
+    bool read = first_ ? conversion_.Read(&mol, &in_) : conversion_.Read(&mol);
+    first_ = false;
+    if (!read) {
+      ended_ = true;
+      if (std::string reason = logged_reason(); !reason.empty()) failure_ = reason;
+      return false;
+    }
+    // Some formats give an empty structure without a title at the end of the file (the end
+    // record of a PDB file; formats that never run out give one at every further read): that
+    // is no structure of the file.
+    if (mol.NumAtoms() == 0 && own_title(mol, file_).empty() && at_end(conversion_.GetInStream())) {
+      ended_ = true;
+      return false;
+    }
+    empty_in_a_row_ = mol.NumAtoms() == 0 ? empty_in_a_row_ + 1 : 0;
+    if (empty_in_a_row_ == max_empty_in_a_row) {
+      ended_ = true;
+      failure_ = "it gives nothing but empty structures";
+      return false;
+    }
+    return true;
+  }
+
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  ob::OBConversion conversion_;
+  std::istream& in_;
+  const fs::path& file_;
+  bool one_only_;
+  bool first_ = true;
+  bool ended_ = false;
+  int empty_in_a_row_ = 0;
+  std::optional<std::string> failure_;
+};
 
 }  // namespace
 
@@ -146,7 +232,6 @@ FileReading read_structure_file(const fs::path& file, const std::function<bool()
     reading.failure = input.failure();
     return reading;
   }
-  ob::OBConversion conversion;
   bool gzipped = false;
   // The file's name in lower case, so that WATER.XYZ and SET.SDF.GZ are read as well.
   ob::OBFormat* format = ob::OBConversion::FormatFromExt(lower_case(file.filename().string()), gzipped);
@@ -161,39 +246,48 @@ FileReading read_structure_file(const fs::path& file, const std::function<bool()
     reading.failure = "Open Babel reads no molecules from files of the format ." + reading.format;
     return reading;
   }
-  conversion.SetInFormat(format, gzipped);
   // Read through the descriptor that was checked, so that what is read is that regular file.
   __gnu_cxx::stdio_filebuf<char> buffer(input.release(), std::ios::in | std::ios::binary);
   std::istream stream(&buffer);
-  bool one_only = (format->Flags() & READONEONLY) != 0;
+  auto go_on = [&keep_going] { return !keep_going || keep_going(); };
 
   QuietOpenBabel quiet;
-  ob::obErrorLog.ClearLog();
   ob::OBMol mol;
-  bool read = conversion.Read(&mol, &stream);
-  int empty_in_a_row = 0;
-  while (read) {
-    ImportedStructure structure = imported(mol, file, reading.format);
-    // Some formats give an empty structure without a title at the end of the file (the end
-    // record of a PDB file; formats that never run out give one at every further read): that
-    // is no structure of the file.
-    if (structure.atoms.empty() && structure.title.empty() && at_end(conversion.GetInStream())) break;
-    empty_in_a_row = structure.atoms.empty() ? empty_in_a_row + 1 : 0;
-    if (empty_in_a_row == max_empty_in_a_row) {
-      reading.failure = "it gives nothing but empty structures";
+  // The first pass reads every structure without perceiving bonds: finding the bonds of a
+  // million atoms takes many minutes, and a structure larger than molsite reads is refused
+  // before anything is perceived of it. Reading is the one way to count the atoms that holds
+  // for every format.
+  bool perception_matters = false;
+  {
+    StructurePass pass(format, gzipped, stream, file);
+    while (pass.next(mol, false)) {
+      reading.structures.push_back(imported(mol, file, reading.format));
+      perception_matters = perception_matters || takes_perceived_data(reading.structures.back());
+      if (!go_on()) return reading;
+    }
+    reading.failure = pass.failure();
+  }
+  // The second pass reads the structures again as their format defines them, perceiving all
+  // but the oversized ones, where what the import takes could differ.
+  if (perception_matters) {
+    std::vector<bool> oversized;
+    for (const ImportedStructure& structure : reading.structures)
+      oversized.push_back(structure.oversized_atom_count > 0);
+    reading.structures.clear();
+    stream.clear();
+    if (!stream.seekg(0)) {
+      reading.failure = "it cannot be read again from its start";
       return reading;
     }
-    reading.structures.push_back(std::move(structure));
-    if (one_only || (keep_going && !keep_going())) break;
-    mol.Clear();
-    ob::obErrorLog.ClearLog();
-    read = conversion.Read(&mol);
+    StructurePass pass(format, gzipped, stream, file);
+    // A structure the first pass did not reach is read unperceived too.
+    for (std::size_t k = 0; pass.next(mol, k < oversized.size() && !oversized[k]); ++k) {
+      reading.structures.push_back(imported(mol, file, reading.format));
+      if (!go_on()) break;
+    }
+    reading.failure = pass.failure();
   }
-  std::string reason = read ? std::string{} : logged_reason();
-  if (!reason.empty())
-    reading.failure = reason;
-  else if (reading.structures.empty())
-    reading.failure = "no structure found in it";
+  if (!reading.failure && reading.structures.empty()) reading.failure = "no structure found in it";
   ob::obErrorLog.ClearLog();
   return reading;
 }

@@ -25,10 +25,12 @@ struct FileReading {
 /// Reads every structure of a file. A structure without a title of its own (Open Babel gives
 /// such a structure the file's name) has an empty title. An empty structure without a title at
 /// the very end of a file (the end record of a PDB file after its last model) is not a
-/// structure. A file that cannot be opened, is not a regular file, is larger than
-/// max_structure_file_size, has no readable format or gives no structure has a `failure`.
-/// `keep_going`, when given, is asked before each further structure; when it says no, reading
-/// stops there without a failure.
+/// structure. A structure of more than max_geometry_atoms atoms comes with its title and its
+/// `oversized_atom_count` only, and Open Babel is asked to perceive nothing of it (no bonds,
+/// and so no bond orders, aromaticity or hydrogens). A file that cannot be opened, is not a
+/// regular file, is larger than max_structure_file_size, has no readable format or gives no
+/// structure has a `failure`. `keep_going`, when given, is asked after each structure; when it
+/// says no, reading stops there without a failure (and what was read is not complete).
 FileReading read_structure_file(const std::filesystem::path& file,
                                 const std::function<bool()>& keep_going = {});
 

@@ -39,6 +39,28 @@ C     0.3333333333333333  1  -0.6666666666666666  1  1234.5678901234567  1
 )");
 }
 
+TEST(DatasetText, TheTitleLineIsHtmlThatShowsTheTitleAsWritten) {
+  struct Case {
+    std::string title;
+    std::string line;
+  } cases[] = {
+      {"Water", "Water"},
+      {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
+      {"AT&T \"quoted\"", "AT&amp;T &quot;quoted&quot;"},
+      {"*<b>", " *&lt;b&gt;"},
+      {std::string(117, 'a') + "<", std::string(117, 'a')},  // no reference cut in two
+      {std::string(116, 'a') + "<", std::string(116, 'a') + "&lt;"},
+      {std::string(1, '*').append(200, 'a'), std::string(" *").append(118, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ImportedStructure structure;
+    std::ostringstream out;
+    write_dataset(out, structure, "", c.title, "from x.xyz");
+    EXPECT_EQ(out.str(), std::string("\n").append(c.line).append("\nfrom x.xyz\n\n"));
+  }
+}
+
 TEST(DatasetText, CoordinatesReadBackAsTheSameNumbers) {
   for (double value : {0.1, -1.5, 1.23456789, 0.7572, -0.0000004, 99999.99999, 1.0 / 3.0}) {
     std::string text = coordinate_text(value);
@@ -89,14 +111,25 @@ TEST(DatasetText, StructuresMolsiteCannotShowAreNamed) {
   EXPECT_FALSE(unusable_structure(with({carbon}, 0)));  // one atom needs no position
   EXPECT_EQ(unusable_structure(with({carbon, carbon}, 0)),
             "has no coordinates (a line notation such as SMILES gives none)");
-  EXPECT_EQ(unusable_structure(with(std::vector<ImportedAtom>(max_geometry_atoms + 1, carbon))),
-            "has 1001 atoms; molsite reads at most 1000");
   EXPECT_EQ(unusable_structure(with({carbon, {98, 0, 0.0, 0.0, 1.0}})),
             "atom 2 is element 98; molsite knows the elements up to 97 (Bk)");
-  double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double bad : {nan, 100000.0, -1e300})
-    EXPECT_EQ(unusable_structure(with({carbon, {6, 0, 0.0, bad, 0.0}})),
-              "atom 2 lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double bad;
+    const char* problem;
+  } coordinates[] = {
+      {nan, "atom 2 has a coordinate that is not a number (NaN)"},
+      {-nan, "atom 2 has a coordinate that is not a number (NaN)"},
+      {infinity, "atom 2 has an infinite coordinate"},
+      {-infinity, "atom 2 has an infinite coordinate"},
+      {100000.0, "atom 2 lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds"},
+      {-1e300, "atom 2 lies beyond 99999.99999 Angstrom, more than molsite's coordinate file holds"},
+  };
+  for (const Case& c : coordinates) {
+    SCOPED_TRACE(c.bad);
+    EXPECT_EQ(unusable_structure(with({carbon, {6, 0, 0.0, 1.0, c.bad}})), c.problem);
+  }
 }
 
 TEST(DatasetText, AFormulaTooLongForTheRecordIsCutSoThatItIsNotChecked) {

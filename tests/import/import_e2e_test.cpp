@@ -209,7 +209,7 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
   std::vector<std::string> tricky_lines = read_lines(site.work() / "data_sets" / (tricky + ".kvi"));
   ASSERT_GE(tricky_lines.size(), 3u);
   EXPECT_EQ(tricky_lines[0], "PM7 CHARGE=0");
-  EXPECT_EQ(tricky_lines[1], R"( *REF: <b>tricky</b> "x"/y)");
+  EXPECT_EQ(tricky_lines[1], " *REF: &lt;b&gt;tricky&lt;/b&gt; &quot;x&quot;/y");
   EXPECT_EQ(tricky_lines[2], "from two.xyz (xyz: XYZ cartesian coordinates format), structure 1 of 2");
 
   testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
@@ -246,6 +246,69 @@ TEST(ImportEndToEnd, StructuresOfEveryFormatComeBackInMolsitesCoordinateFiles) {
                       {"O", -1.192, 0.938, 0.0},
                       {"H", 0.163, -0.667, 0.0},
                       {"H", -1.137, 1.91, 0.0}});
+}
+
+// Titles written to run a script where a page shows them as HTML, in the three formats most
+// downloaded; the CML title holds character references that its reader decodes.
+const char* const hostile_sdf = R"(<svg onload="document.title='owned'">
+  handmade01012512003D
+
+  1  0  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 Ne  0  0  0  0  0  0  0  0  0  0  0  0
+M  END
+$$$$
+)";
+const char* const hostile_cml = R"(<?xml version="1.0"?>
+<molecule id="m1" title="&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &quot;q&quot;" xmlns="http://www.xml-cml.org/schema">
+  <atomArray>
+    <atom id="a1" elementType="Ar" x3="0.0" y3="0.0" z3="0.0"/>
+  </atomArray>
+</molecule>
+)";
+
+TEST(ImportEndToEnd, TitlesFromOtherPeoplesFilesAreShownAsTextOnThePages) {
+  TempSite site;
+  site.write("img.xyz", water_xyz("<img src=x onerror=\"document.title='owned'\">"));
+  site.write("svg.sdf", hostile_sdf);
+  site.write("script.cml", hostile_cml);
+  site.write("<b>bold<_b>.xyz", "1\n\nKr 0.0 0.0 0.0\n");  // no title: named after its file
+  testing::RunResult imported =
+      run_import(site.work(), {"--list", "files.txt", "img.xyz", "svg.sdf", "script.cml", "<b>bold<_b>.xyz"});
+  ASSERT_EQ(imported.exit_status, 0) << imported.err;
+  const std::vector<std::string> species = {
+      "&lt;img src=x onerror=&quot;document.title='owned'&quot;&gt;",
+      "&lt;svg onload=&quot;document.title='owned'&quot;&gt;",
+      "&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &quot;q&quot;",
+      "&lt;b&gt;bold&lt;_b&gt;",
+  };
+  std::vector<std::string> list = read_lines(site.work() / "files.txt");
+  ASSERT_EQ(list.size(), 7u + 3 * species.size());
+  for (std::size_t k = 0; k < species.size(); ++k)
+    EXPECT_EQ(list[7 + 3 * k + 2], species[k]);
+
+  testing::RunResult run = run_molsite(site.work(), {"molecules", "data_sets"});
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  std::vector<fs::path> pages = {site.html() / "molecules.html"};
+  for (const std::string& name : testing::file_names(site.pages()))
+    if (name.ends_with("_jmol.html")) pages.push_back(site.pages() / name);
+  ASSERT_EQ(pages.size(), 1 + species.size());
+  for (const fs::path& page : pages) {
+    SCOPED_TRACE(page.filename().string());
+    std::string html = read_file(page);
+    std::string lower = html;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* markup : {"<img", "<svg", "alert(1)</script", "<b>bold"})
+      EXPECT_EQ(lower.find(markup), std::string::npos) << markup;
+    // Every page shows the titles: the index all of them, a viewer page those of its neighbours.
+    for (const std::string& text : species)
+      EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  // The head block of the new list links the catalogue of the list "molecules".
+  EXPECT_NE(
+      read_file(site.html() / "molecules.html").find("<a href=\"molecules_catalogue.html\">catalogue</a>"),
+      std::string::npos);
+  EXPECT_TRUE(fs::exists(site.html() / "molecules_catalogue.html"));
 }
 
 // A Z-matrix with named variables; Open Babel computes Cartesian positions with every digit of
@@ -467,6 +530,7 @@ TEST(ImportEndToEnd, TheMoleculeListIsCreatedOrAppendedToOncePerDataSet) {
   ASSERT_EQ(run_import(site.work(), {"--list", "new.txt", "water.xyz", "methane.xyz"}).exit_status, 0);
   EXPECT_EQ(read_file(site.work() / "new.txt"), R"(<meta charset="utf-8">
 <H2>Molecules</H2>
+<P>Find a molecule by name or formula in the <a href="molecules_catalogue.html">catalogue</a>.</P>
 <font face="Courier New"><LEFT><TABLE BORDER=0><TR><TD>
 ++++
 <style>body { font-family: Arial, Helvetica, sans-serif; }</style>
@@ -618,6 +682,102 @@ std::vector<std::string> temporary_files(const fs::path& folder) {
   for (const std::string& name : testing::file_names(folder))
     if (name.starts_with(".molsite-")) found.push_back(name);
   return found;
+}
+
+// An XYZ file of one structure of `side`^3 carbon atoms on a cubic lattice 1.5 Angstrom apart
+// (every atom within bonding distance of six others), titled `title`.
+std::string carbon_lattice_xyz(int side, const std::string& title) {
+  std::string text = std::to_string(side * side * side) + "\n" + title + "\n";
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j)
+      for (int k = 0; k < side; ++k)
+        text.append("C ")
+            .append(std::to_string(1.5 * i))
+            .append(" ")
+            .append(std::to_string(1.5 * j))
+            .append(" ")
+            .append(std::to_string(1.5 * k))
+            .append("\n");
+  return text;
+}
+
+TEST(ImportEndToEnd, FaultsOfOneStructureAreNamedAsTheyAre) {
+  TempSite site;
+  // Finding the bonds of a million atoms takes Open Babel many minutes: the structure is refused
+  // before anything is perceived, so the whole import takes seconds.
+  site.write("cluster.xyz", carbon_lattice_xyz(100, "Carbon cluster"));
+  site.write("water.xyz", water_xyz("Water"));
+  site.write("nan.xyz", "2\nNot a number\nC 0.0 0.0 0.0\nC 0.0 nan 1.5\n");
+  site.write("inf.xyz", "2\nFar away\nC 0.0 0.0 0.0\nC -inf 0.0 1.5\n");
+  site.write("new\nline.xyz", "2\nOdd\nC 0.0 0.0 0.0\nXq 0.0 0.0 1.5\n");
+  auto started = std::chrono::steady_clock::now();
+  testing::RunResult r = testing::Child(testing::import_exe(), site.work(),
+                                        {"--into", "sets\tnew", "cluster.xyz", "water.xyz", "nan.xyz",
+                                         "inf.xyz", "new\nline.xyz", "\x1b]0;owned\x07\x1b[2J.xyz"})
+                             .wait(std::chrono::seconds(120));
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_LT(seconds, 30.0);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, "wrote sets\\x09new/Water.kvi (H2O)\n");
+  EXPECT_EQ(
+      r.err,
+      "molsite-import: 'cluster.xyz' (Carbon cluster) has 1000000 atoms; molsite reads at most 1000 in a "
+      "geometry; not imported\n"
+      "molsite-import: 'nan.xyz' (Not a number) atom 2 has a coordinate that is not a number (NaN); skipped\n"
+      "molsite-import: 'inf.xyz' (Far away) atom 2 has an infinite coordinate; skipped\n"
+      "molsite-import: 'new\\x0aline.xyz' (Odd): atom 2 is 'Xq', an element molsite does not know; not "
+      "imported\n"
+      "molsite-import: cannot read '\\x1b]0;owned\\x07\\x1b[2J.xyz': No such file or directory\n");
+  EXPECT_EQ(testing::file_names(site.work() / "sets\tnew"), std::vector<std::string>{"Water.kvi"});
+}
+
+// Ctrl+C and SIGTERM end an import at once also while Open Babel reads or perceives, which it
+// cannot be stopped in: every file is then in its old or its complete new version, and the list
+// names the data sets written.
+TEST(ImportEndToEnd, AnInterruptEndsTheImportWithinASecondWhileOpenBabelReads) {
+  const std::string list_head = "<H2>Gas phase</H2>\n++++\n++++\nN2\nNitrogen\nNitrogen\n";
+  struct Case {
+    std::string name;
+    int signal;
+    std::string big_file;  // read while the signal comes
+    std::string big_text;
+    int exit_status;
+  } cases[] = {
+      // A million atoms: reading them takes Open Babel about a second.
+      {"SIGTERM while a million atoms are read", SIGTERM, "cluster.xyz",
+       carbon_lattice_xyz(100, "Carbon cluster"), 143},
+      // A thousand carbon atoms six-fold within bonding distance: perceiving their bond orders
+      // takes minutes.
+      {"Ctrl+C while bonds are perceived", SIGINT, "lattice.xyz", carbon_lattice_xyz(10, "Lattice"), 130},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSite site;
+    site.write("files.txt", list_head);
+    site.write("water.xyz", water_xyz("Water"));
+    site.write(c.big_file, c.big_text);
+    testing::Child child(testing::import_exe(), site.work(),
+                         {"--list", "files.txt", "water.xyz", c.big_file});
+    // The water is written before the big file is read.
+    fs::path water_dataset = site.work() / "data_sets" / "Water.kvi";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(water_dataset) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto signalled = std::chrono::steady_clock::now();
+    child.signal(c.signal);
+    testing::RunResult r = child.wait(std::chrono::seconds(60));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(r.out, "wrote data_sets/Water.kvi (H2O)\n");
+    EXPECT_EQ(r.err, "molsite-import: interrupted after 1 data set written; 'files.txt' lists them\n");
+    EXPECT_EQ(read_file(site.work() / "files.txt"), list_head + "H2O\nWater\nWater\n");
+    EXPECT_EQ(testing::file_names(site.work() / "data_sets"), std::vector<std::string>{"Water.kvi"});
+    EXPECT_EQ(temporary_files(site.work()), std::vector<std::string>{});
+  }
 }
 
 // How a case runs molsite-import.

@@ -15,7 +15,7 @@
   // One style sheet for every viewer of the page, put in at the first: small grey buttons that
   // show which are on, the focus of the keyboard, and the box in full screen.
   var styleSheet = [
-    ".molsite-viewer { touch-action: none; }",
+    ".molsite-viewer canvas { touch-action: none; }",
     ".molsite-viewer:focus { outline: none; }",
     ".molsite-viewer:focus-visible { outline: 2px solid #3b82f6; outline-offset: 2px; }",
     ".molsite-viewer-bar { font: normal 12px/1.3 Arial, Helvetica, sans-serif; color: #333; margin-top: 6px; }",
@@ -229,7 +229,7 @@
 
     // The label under the pointer: 3Dmol.js finds the atom a moment after the pointer stops, so
     // it may answer once the pointer has left the box, where no label belongs.
-    var tip = document.createElement("div"), pointerInside = false;
+    var tip = document.createElement("div"), pointerInside = box.matches(":hover");
     tip.className = "molsite-viewer-tip";
     box.appendChild(tip);
     viewer.onHover(function (i) {

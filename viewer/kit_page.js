@@ -211,6 +211,7 @@
 
   Viewer.prototype.html = function () {
     var light = isDark(this.background);
+    controls.addStyleSheet(); // before the bar shows
     return '<div id="' + this.boxId + '" class="molsite-viewer" style="position: relative; ' +
            "width: " + this.width + "; height: " + this.height + "; background: " +
            escapeHtml(this.background) + "; color: " + (light ? "#e8e8e8" : "#202020") +
@@ -255,7 +256,6 @@
     this.bonds = molecule.findBonds(atoms, this.settings.hydrogenPhosphorus);
     this.hydrogenBonds = this.settings.hydrogenBonds ? molecule.findHydrogenBonds(atoms, this.bonds) : [];
 
-    controls.addStyleSheet();
     controls.fitToWindow(this, box);
     var view;
     try {

@@ -104,14 +104,14 @@
   /// `name`: balls sized by the element's van der Waals radius from molsite's table, an element
   /// without one (a pseudo-atom) as large as carbon.
   function styleOf(name, elem) {
-    var style = styles[name], spec = {};
-    if (style.stick) spec.stick = { radius: style.stick };
+    var style = styles[name], drawn = {};
+    if (style.stick) drawn.stick = { radius: style.stick };
     if (style.sphere) {
       var radius = elements.vanDerWaalsRadius(elem);
-      spec.sphere = { radius: style.sphere * (radius === undefined ? elements.vanDerWaalsRadius("C") : radius) };
+      drawn.sphere = { radius: style.sphere * (radius === undefined ? elements.vanDerWaalsRadius("C") : radius) };
     }
-    if (style.line) spec.line = {};
-    return spec;
+    if (style.line) drawn.line = {};
+    return drawn;
   }
 
   /// The box's size (CSS pixels) in a window whose width leaves `available` pixels for it: the

@@ -1,16 +1,17 @@
 // The controls around the viewer's box in a real browser: each of the bar's buttons over HTTP
 // and, built with --offline, from disk (styles, labels, spin, reset, full screen, clearing, the
-// coordinate file, the catalogue's link); thirty notches of the wheel within the zoom limits; the
-// Tab and the keys; the label under the pointer; four clicks on hydrogen peroxide; a phone's
-// window and touch; and the time a page of 1000 atoms takes to draw and the frames a second it
-// spins at. Screenshots of the water dimer's page on a phone are kept in MOLSITE_TEST_OUTPUT.
+// coordinate file, the image, the catalogue's link); thirty notches of the wheel within the zoom
+// limits; the Tab and the keys; the label under the pointer; four clicks on hydrogen peroxide; a
+// phone's window and touch; and the time a page of 1000 atoms takes to draw and the frames a
+// second it spins at. Screenshots of the water dimer's page on a phone are kept in
+// MOLSITE_TEST_OUTPUT.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  atomsOnScreen, httpAddress as addressOverHttp, openViewer, outputDir, readXyz, savedFile, sourceDir, variantPage,
+  atomsOnScreen, decodePng, httpAddress as addressOverHttp, openViewer, outputDir, readXyz, savedFile, sourceDir, variantPage,
   viewerPages, viewerSites, viewerState,
 } from './support.mjs';
 
@@ -135,7 +136,7 @@ describe('the bar under the box', () => {
         assert.equal(await page.$eval('[data-action=fullScreen]', (b) => b.getAttribute('aria-pressed')), 'false');
       });
 
-      test('Clear measurements clears them; Download saves the coordinate file\'s bytes', async () => {
+      test('Clear measurements clears them; Download saves the coordinate file\'s bytes, Save image the view', async () => {
         const { page } = opened;
         for (const i of [0, 3]) {
           const at = await page.evaluate((k) => window.molsiteViewer.atomOnScreen(k), i);
@@ -148,6 +149,9 @@ describe('the bar under the box', () => {
         const { name, bytes } = await savedFile(page, () => page.click('[data-action=download]'));
         assert.equal(name, 'Water_dimer.xyz');
         assert.ok(bytes.equals(fs.readFileSync(waterDimer(root()).file)), 'the saved file is not the coordinate file');
+        const image = await savedFile(page, () => page.click('[data-action=save]'));
+        assert.equal(image.name, 'Water_dimer.png');
+        assert.equal(decodePng(image.bytes).width, 500);
       });
     });
   }

@@ -29,6 +29,8 @@ set(viewer_kit_parts
     "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_measurement.js"
     "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_molecule.js"
     "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_settings.js"
+    "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_view.js"
+    "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_controls.js"
     "${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit_page.js")
 add_custom_command(OUTPUT "${viewer_kit_generated}/JSmol.min.js"
   COMMAND ${CMAKE_COMMAND} "-DOUTLINE=${CMAKE_CURRENT_SOURCE_DIR}/viewer/kit.js"

@@ -68,6 +68,21 @@ TEST(ElementFacts, RadiiAndColoursOfTheUsualElements) {
   EXPECT_EQ(element_symbol(104), "+");
 }
 
+TEST(ElementFacts, VanDerWaalsRadiiOfThePublishedTables) {
+  // Alvarez (2013), and Mantina et al. (2009) where Alvarez gives none; typed from the papers.
+  const struct {
+    int z;
+    double radius;
+  } elements[] = {
+      {1, 1.20},  {6, 1.77},  {7, 1.66},  {8, 1.50},  {9, 1.46},  {15, 1.90}, {16, 1.89},
+      {17, 1.82}, {26, 2.44}, {53, 2.04}, {79, 2.32}, {86, 2.20}, {88, 2.83}, {97, 3.40},
+  };
+  for (const auto& e : elements) {
+    SCOPED_TRACE(e.z);
+    EXPECT_EQ(van_der_waals_radius(e.z), e.radius);
+  }
+}
+
 TEST(BondRule, BondedFromJustAboveTheShortestBondUpToTheRadiiAndTheTolerance) {
   const double above = std::numeric_limits<double>::infinity();
   const double longest_cc = 0.76 + 0.76 + 0.45;

@@ -1,12 +1,14 @@
 // The part of the viewer kit that talks to the page and to 3Dmol.js: it loads 3Dmol.js and the
 // coordinate file, draws the molecule in the page's box, answers clicks, and provides what the
 // pages call (Jmol.getAppletHtml, Jmol.script, and $ where the page has none) and the hook
-// window.molsiteViewer. It runs in the browser only, after the pure parts of the kit.
-(function (elements, molecule, measurement, settings) {
+// window.molsiteViewer. The bar and the keys are kit_controls.js's. It runs in the browser only,
+// after the other parts of the kit.
+(function (elements, molecule, measurement, settings, kitView, controls) {
   "use strict";
 
   var cssColour = settings.cssColour, cssSize = settings.cssSize, escapeHtml = settings.escapeHtml;
   var pickColour = "#ffd700";
+  var spinSpeed = 30; // degrees a second
 
   var kitFolder = (function () {
     var script = document.currentScript;
@@ -29,6 +31,16 @@
     if (!rgb) return true;
     var r = parseInt(rgb[1], 16), g = parseInt(rgb[2], 16), b = parseInt(rgb[3], 16);
     return 0.299 * r + 0.587 * g + 0.114 * b < 128;
+  }
+
+  /// Hands the browser a file to save under `name`, from the address `url`.
+  function saveAs(url, name) {
+    var link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
   }
 
   // ---- Loading ----
@@ -55,6 +67,7 @@
     return library;
   }
   loadLibrary().catch(function () {}); // started at once; its fault is shown by each viewer
+  controls.addViewportTag();
 
   var handedOver = {};
   var handedOverWaiting = {};
@@ -65,13 +78,16 @@
     if (handedOverWaiting[name]) handedOverWaiting[name]();
   };
 
-  /// The coordinate file's text: fetched over HTTP, from NAME.xyz.js when the page is a file.
+  /// The coordinate file: {text, bytes}, fetched over HTTP (bytes as the server sent them), from
+  /// NAME.xyz.js when the page is a file (bytes null: the text is the file's, which molsite
+  /// writes in ASCII).
   function loadCoordinates(file) {
     var address = encodeURIComponent(file);
     if (location.protocol === "file:") {
       return new Promise(function (resolve, reject) {
-        if (handedOver[file] !== undefined) return resolve(handedOver[file]);
-        handedOverWaiting[file] = function () { resolve(handedOver[file]); };
+        var done = function () { resolve({ text: handedOver[file], bytes: null }); };
+        if (handedOver[file] !== undefined) return done();
+        handedOverWaiting[file] = done;
         var script = document.createElement("script");
         script.src = address + ".js";
         script.onload = function () {
@@ -93,9 +109,12 @@
         throw new Error("it could not be loaded (HTTP " + response.status +
                         (response.statusText ? " " + response.statusText : "") + ")");
       }
-      return response.text();
+      return response.arrayBuffer();
     }, function (error) {
       throw new Error("it could not be loaded (" + error.message + ")");
+    }).then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      return { text: new TextDecoder().decode(bytes), bytes: bytes };
     });
   }
 
@@ -131,15 +150,29 @@
     });
   }
 
+  /// 3Dmol.js sizes its canvas by the screen's pixel ratio, which it reads itself: each of its
+  /// renderers is given kitView.canvasPixelRatio instead, for as long as it sizes the canvas.
+  function capPixelRatio(renderer) {
+    var prototype = Object.getPrototypeOf(renderer);
+    if (prototype.molsiteCappedSetSize) return;
+    var setSize = prototype.setSize;
+    prototype.setSize = function (width, height) {
+      var screens = Object.getOwnPropertyDescriptor(window, "devicePixelRatio");
+      Object.defineProperty(window, "devicePixelRatio", {
+        value: kitView.canvasPixelRatio(window.devicePixelRatio), configurable: true });
+      try {
+        return setSize.call(this, width, height);
+      } finally {
+        if (screens) Object.defineProperty(window, "devicePixelRatio", screens);
+        else delete window.devicePixelRatio;
+      }
+    };
+    prototype.molsiteCappedSetSize = true;
+  }
+
   // ---- The viewer ----
 
   var viewerCount = 0;
-
-  // How the molecule can be drawn, by name: 3Dmol.js's styles (balls sized by 3Dmol.js's van der
-  // Waals radii, coloured by the atoms' colours).
-  var drawingStyles = {
-    ballsAndSticks: { stick: { radius: 0.12 }, sphere: { scale: 0.25 } }
-  };
 
   function Viewer(id, info) {
     info = info || {};
@@ -152,28 +185,38 @@
     this.height = cssSize(info.height, 500);
     this.boxId = "molsiteViewer" + (++viewerCount);
     this.state = "loading";
+    this.drawnAt = null;
+    this.coordinates = null;
     this.atoms = [];
     this.bonds = [];
     this.hydrogenBonds = [];
     this.measurement = "";
+    this.measured = null;
     this.message = "";
     this.picked = [];
-    this.marks = [];
+    this.marks = [];          // the picks' spheres and lines
+    this.measureMarks = [];   // the measurement's arc
+    this.measureLabels = [];  // the measurement's value in the scene
+    this.atomLabels = [];
+    this.labelsShown = false;
+    this.spinning = false;
+    this.spinFrames = 0;
     this.readout = null;
     this.view = null;
     this.model = null;
-    this.style = "";
+    this.styleName = "";
+    this.firstView = null;
+    this.hover = function () {};
   }
 
   Viewer.prototype.html = function () {
     var light = isDark(this.background);
+    controls.addStyleSheet(); // before the bar shows
     return '<div id="' + this.boxId + '" class="molsite-viewer" style="position: relative; ' +
            "width: " + this.width + "; height: " + this.height + "; background: " +
            escapeHtml(this.background) + "; color: " + (light ? "#e8e8e8" : "#202020") +
            '; overflow: hidden"></div>' +
-           '<div id="' + this.boxId + 'Bar" class="molsite-viewer-bar" style="font: normal 13px ' +
-           'Arial, Helvetica, sans-serif; margin-top: 4px; width: ' + this.width + '">' +
-           '<a href="#" id="' + this.boxId + 'Save">Save image</a></div>';
+           controls.barHtml(this.boxId, this.file.replace(/^.*\//, ""), this.width);
   };
 
   Viewer.prototype.start = function () {
@@ -195,41 +238,49 @@
     box.innerHTML = '<div class="molsite-viewer-message" style="padding: 16px; font: normal ' +
                     '14px/1.4 Arial, Helvetica, sans-serif; white-space: normal">' +
                     escapeHtml(this.message) + "</div>";
+    controls.fitToWindow(this, box);
     var bar = document.getElementById(this.boxId + "Bar");
     if (bar) bar.style.display = "none";
   };
 
-  /// Draws the molecule of the coordinate file's text in the box, or says in the box why not.
-  Viewer.prototype.draw = function (box, text, $3Dmol) {
+  /// Draws the molecule of the coordinate file in the box, or says in the box why not.
+  Viewer.prototype.draw = function (box, coordinates, $3Dmol) {
     var self = this;
-    var read = molecule.readCoordinates(text);
+    var read = molecule.readCoordinates(coordinates.text);
     if (read.problem) return this.fail(box, read.problem);
     if (!webGLAvailable()) return this.fail(box, "this browser offers no WebGL, which the viewer draws with");
+    this.coordinates = coordinates;
     var atoms = read.atoms;
     molecule.turnToPrincipalAxes(atoms);
     this.atoms = atoms;
     this.bonds = molecule.findBonds(atoms, this.settings.hydrogenPhosphorus);
     this.hydrogenBonds = this.settings.hydrogenBonds ? molecule.findHydrogenBonds(atoms, this.bonds) : [];
 
+    controls.fitToWindow(this, box);
     var view;
     try {
       // Smoothed edges, without 3Dmol.js's drawing at twice the resolution on ordinary screens:
       // that costs a browser without a graphics processor (software WebGL) 2 to 3 times the time.
       view = $3Dmol.createViewer(box, { backgroundColor: this.background, antialias: true,
-                                        upscale: false, minimumZoomToDistance: 2.5 });
+                                        upscale: false, minimumZoomToDistance: 2.5, hoverDuration: 150 });
     } catch (e) {
       return this.fail(box, "the browser could not start WebGL (" + e + ")");
     }
     if (!view) return this.fail(box, "the browser could not start WebGL");
     this.view = view;
+    capPixelRatio(view.getRenderer());
+    view.resize();
+    view.setCameraParameters({ fov: kitView.fieldOfView });
     this.addModel();
-    this.setStyle("ballsAndSticks");
+    this.setStyle(kitView.styleNames[0]);
     this.addHydrogenBonds();
     view.setClickable({}, true, function (atom) { self.pick(atom.index); });
+    view.setHoverable({}, true, function (atom) { self.hover(atom.index); }, function () { self.hover(null); });
     this.showFirstView();
     this.addReadout(box);
-    this.connectBar();
+    controls.connect(this, box);
     this.state = "drawn";
+    this.drawnAt = performance.now();
   };
 
   /// The atoms and bonds as 3Dmol.js's model, each atom in its element's colour from molsite's
@@ -248,12 +299,17 @@
     });
     this.model = this.view.addModel();
     this.model.addAtoms(modelAtoms);
+    var present = {};
+    atoms.forEach(function (atom) { present[atom.elem] = true; });
+    this.elementsPresent = Object.keys(present);
   };
 
-  /// Draws the molecule in one of drawingStyles, by name (shown at the next render).
+  /// Draws the molecule in one of kitView's drawing styles, by name.
   Viewer.prototype.setStyle = function (name) {
-    this.style = name;
-    this.view.setStyle({}, drawingStyles[name]);
+    var view = this.view;
+    this.styleName = name;
+    this.elementsPresent.forEach(function (elem) { view.setStyle({ elem: elem }, kitView.styleOf(name, elem)); });
+    view.render();
   };
 
   /// The hydrogen bonds as dashed lines, in a colour that shows on the background.
@@ -270,11 +326,84 @@
   /// The first view: the molecule (turned onto its principal axes) in the middle of the box.
   /// zoomTo fits the sphere around the centre that holds every atom, so the molecule stays in
   /// the box in any orientation; a radius of at least 2.5 Å keeps a small molecule from
-  /// filling it, and a view 1.25 times as wide leaves a margin for the balls.
+  /// filling it, and a view 1.25 times as wide leaves a margin for the balls (the sphere spans
+  /// kitView.firstShare of the box). The wheel, pinch and keys then zoom within kitView's
+  /// limits around that sphere.
   Viewer.prototype.showFirstView = function () {
     this.view.zoomTo();
-    this.view.zoom(0.8);
+    this.view.zoom(kitView.firstShare);
+    this.firstView = this.view.getView();
+    var limits = kitView.zoomLimits(this.atoms);
+    this.view.setZoomLimits(limits.nearest, limits.farthest);
     this.view.render();
+  };
+
+  /// Back to the first view's orientation and zoom.
+  Viewer.prototype.resetView = function () {
+    this.view.setView(this.firstView);
+  };
+
+  /// Turns the molecule about the box's horizontal ("x") or vertical ("y") axis.
+  Viewer.prototype.turn = function (axis, degrees) {
+    this.view.setView(kitView.turned(this.view.getView(), axis, degrees));
+  };
+
+  /// Zooms in (factor above 1) or out, within the zoom limits.
+  Viewer.prototype.zoomBy = function (factor) {
+    this.view.zoom(factor);
+  };
+
+  /// Spins the molecule about the box's vertical axis, one turn in 12 seconds, a step each
+  /// frame the browser draws; or stops.
+  Viewer.prototype.spin = function (on) {
+    var self = this, token = {}, last = null;
+    this.spinning = on;
+    this.spinToken = token;
+    if (!on) return;
+    var frame = function (now) {
+      if (self.spinToken !== token) return;
+      if (last !== null) {
+        self.turn("y", spinSpeed * Math.min(now - last, 100) / 1000);
+        self.spinFrames++;
+      }
+      last = now;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  };
+
+  /// The text of atom i's label: its symbol and place in the file.
+  Viewer.prototype.atomLabel = function (i) {
+    return measurement.atomName(this.atoms, i);
+  };
+
+  /// Shows or hides every atom's label.
+  Viewer.prototype.showLabels = function (on) {
+    var view = this.view, self = this;
+    this.labelsShown = on;
+    if (this.atomLabels.length) {
+      // 3Dmol.js draws the scene again for each label it removes (seconds for a thousand
+      // atoms): all of them go at once, and the measurement's label comes back.
+      this.atomLabels.forEach(function (label) { label.dispose(); });
+      this.atomLabels = [];
+      this.measureLabels = [];
+      view.removeAllLabels();
+      this.showMeasurement();
+    }
+    if (on) {
+      // White on a dark, half-transparent plate: readable on white hydrogens and on any background.
+      this.atomLabels = this.atoms.map(function (atom, i) {
+        return view.addLabel(self.atomLabel(i), { position: atom, font: "Arial", fontSize: 11, fontColor: "#ffffff",
+                                                  backgroundColor: "#000000", backgroundOpacity: 0.55,
+                                                  inFront: true, alignment: "center" }, undefined, true);
+      });
+    }
+    view.render();
+  };
+
+  /// `callback(i)` is called with the atom under the pointer, and with null when it leaves.
+  Viewer.prototype.onHover = function (callback) {
+    this.hover = callback;
   };
 
   /// The line in the box's top left corner that shows the last measurement.
@@ -283,62 +412,110 @@
     this.readout.className = "molsite-viewer-measurement";
     this.readout.setAttribute("style", "position: absolute; top: 8px; left: 10px; z-index: 1; " +
                               "font: normal 14px Arial, Helvetica, sans-serif; pointer-events: none");
+    this.readout.setAttribute("aria-live", "polite");
     box.appendChild(this.readout);
   };
 
-  /// What the bar under the box does: "Save image".
-  Viewer.prototype.connectBar = function () {
-    var self = this;
-    var save = document.getElementById(this.boxId + "Save");
-    if (save) {
-      save.addEventListener("click", function (event) {
-        event.preventDefault();
-        self.saveImage();
-      });
-    }
-  };
-
-  /// A click on atom i: two picks give a distance, three an angle; a pick of an atom already
-  /// picked clears the picks. The picked atoms are ringed and joined by thin lines; the value
-  /// is shown in the box's top left corner.
+  /// A click on atom i: two picks give a distance, three an angle, four a dihedral angle; a
+  /// fifth starts anew, and a pick of an atom already picked clears the picks. The picked atoms
+  /// are ringed and joined by thin lines; the value is shown in the box's top left corner and
+  /// in the scene, beside the line, the angle's arc or the middle bond.
   Viewer.prototype.pick = function (i) {
-    var view = this.view, atoms = this.atoms, p = this.picked;
-    var again = p.indexOf(i) >= 0;
-    if (again || p.length === 3) this.clearPicks();
-    if (again) return view.render();
-    p = this.picked;
+    var view = this.view, atoms = this.atoms;
+    var again = this.picked.indexOf(i) >= 0;
+    if (again || this.picked.length === 4) this.clearMeasurement();
+    if (again) return;
+    var p = this.picked;
     p.push(i);
-    this.marks.push(view.addSphere({ center: atoms[i], radius: 0.42, color: pickColour,
-                                     opacity: 0.55 }));
+    this.marks.push(view.addSphere({ center: atoms[i], radius: 0.42, color: pickColour, opacity: 0.55 }));
     if (p.length > 1) {
       this.marks.push(view.addCylinder({ start: atoms[p[p.length - 2]], end: atoms[i],
                                          radius: 0.025, color: pickColour }));
     }
-    if (p.length === 2) {
-      this.measurement = measurement.distanceText(atoms, p[0], p[1]);
-    } else if (p.length === 3) {
-      this.measurement = measurement.angleText(atoms, p[0], p[1], p[2]);
-    }
-    this.readout.textContent = p.length > 1 ? this.measurement : "";
+    this.showMeasurement();
     view.render();
   };
 
-  Viewer.prototype.clearPicks = function () {
+  /// The measurement of the picked atoms, in the box's corner and in the scene.
+  Viewer.prototype.showMeasurement = function () {
+    var view = this.view, atoms = this.atoms, p = this.picked;
+    this.measureMarks.forEach(function (mark) { view.removeShape(mark); });
+    this.measureLabels.forEach(function (label) { view.removeLabel(label); });
+    this.measureMarks = [];
+    this.measureLabels = [];
+    var measured = measurement.measure(atoms, p);
+    this.measured = measured;
+    this.measurement = measured ? measured.text : "";
+    this.readout.textContent = measured ? measured.text : "";
+    if (!measured) return;
+    var at = function (i) { return atoms[p[i]]; };
+    var middle = function (a, b) { return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, z: (a.z + b.z) / 2 }; };
+    var place;
+    if (measured.kind === "angle") {
+      // Half way along the shorter arm: outside the vertex's ball of balls and sticks.
+      var radius = 0.5 * Math.min(measurement.distance(at(0), at(1)), measurement.distance(at(2), at(1)));
+      var points = measurement.arc(at(0), at(1), at(2), radius, 16);
+      for (var k = 1; k < points.length; k++) {
+        this.measureMarks.push(view.addCylinder({ start: points[k - 1], end: points[k], radius: 0.02,
+                                                  color: pickColour, fromCap: 1, toCap: 1 }));
+      }
+      // The value beyond the arc's middle, clear of it.
+      place = points.length ? measurement.arc(at(0), at(1), at(2), 2 * radius, 2)[1] : at(1);
+    } else {
+      place = measured.kind === "distance" ? middle(at(0), at(1)) : middle(at(1), at(2));
+    }
+    this.measureLabels.push(view.addLabel(measured.label, {
+      position: place, font: "Arial", fontSize: 13, fontColor: "#000000", backgroundColor: pickColour,
+      backgroundOpacity: 0.85, inFront: true, alignment: "center" }));
+  };
+
+  /// Clears the picks and their measurement.
+  Viewer.prototype.clearMeasurement = function () {
     var view = this.view;
     this.marks.forEach(function (mark) { view.removeShape(mark); });
     this.marks = [];
     this.picked = [];
-    this.readout.textContent = "";
+    this.showMeasurement();
+    view.render();
   };
 
+  /// The coordinate file's name without its folder: "Water.xyz".
+  Viewer.prototype.fileName = function () {
+    return this.file.replace(/^.*\//, "");
+  };
+
+  /// Saves the view as NAME.png, with the measurement shown in the box's corner.
   Viewer.prototype.saveImage = function () {
     this.view.render();
-    var link = document.createElement("a");
-    link.href = this.view.pngURI();
-    link.download = this.file.replace(/^.*\//, "").replace(/\.xyz$/i, "") + ".png";
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
+    var canvas = this.view.getCanvas();
+    var image = document.createElement("canvas");
+    image.width = canvas.width;
+    image.height = canvas.height;
+    var context = image.getContext("2d");
+    context.drawImage(canvas, 0, 0);
+    if (this.measured) {
+      // As the readout stands in the box: 14-pixel Arial, 10 pixels from the left, 8 from the top.
+      var scale = canvas.width / canvas.getBoundingClientRect().width;
+      context.font = 14 * scale + "px Arial, Helvetica, sans-serif";
+      context.textBaseline = "top";
+      context.fillStyle = getComputedStyle(this.readout).color;
+      context.fillText(this.measured.text, 10 * scale, 8 * scale);
+    }
+    saveAs(image.toDataURL("image/png"), this.fileName().replace(/\.xyz$/i, "") + ".png");
+  };
+
+  /// Saves the coordinate file as it came: over HTTP the bytes the server sent, from disk the
+  /// text that NAME.xyz.js handed over.
+  Viewer.prototype.downloadCoordinates = function () {
+    var blob = new Blob([this.coordinates.bytes || this.coordinates.text], { type: "chemical/x-xyz" });
+    var url = URL.createObjectURL(blob);
+    saveAs(url, this.fileName());
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  };
+
+  /// The box changed its size (full screen): 3Dmol.js fits its canvas.
+  Viewer.prototype.resized = function () {
+    if (this.view) this.view.resize();
   };
 
   Viewer.prototype.atomOnScreen = function (i) {
@@ -349,9 +526,10 @@
 
   function publish(viewer) {
     var hook = {};
-    ["state", "file", "measurement", "message"].forEach(function (key) {
+    ["state", "file", "measurement", "message", "drawnAt", "spinFrames"].forEach(function (key) {
       Object.defineProperty(hook, key, { enumerable: true, get: function () { return viewer[key]; } });
     });
+    Object.defineProperty(hook, "style", { enumerable: true, get: function () { return viewer.styleName; } });
     Object.defineProperty(hook, "atoms", { enumerable: true, get: function () {
       return viewer.model ? viewer.model.selectedAtoms({}).length : 0;
     } });
@@ -406,4 +584,5 @@
       };
     };
   }
-})(molsiteKit.elements, molsiteKit.molecule, molsiteKit.measurement, molsiteKit.settings);
+})(molsiteKit.elements, molsiteKit.molecule, molsiteKit.measurement, molsiteKit.settings, molsiteKit.view,
+   molsiteKit.controls);

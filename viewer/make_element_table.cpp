@@ -1,7 +1,7 @@
 // Writes the viewer kit's element table, element_table.js, from molsite's element table
-// (src/geometry/elements.hpp): the symbol, covalent radius and colour of the elements 1 to 97 and
-// the two distances of the bond rule, so that the viewer bonds and colours atoms exactly as the
-// thumbnails do. The build runs it (cmake/viewer_kit.cmake): make_element_table OUTPUT.
+// (src/geometry/elements.hpp): the symbol, covalent radius, colour and van der Waals radius of the
+// elements 1 to 97 and the two distances of the bond rule, so that the viewer bonds and colours
+// atoms exactly as the thumbnails do. The build runs it (cmake/viewer_kit.cmake): make_element_table OUTPUT.
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -32,17 +32,17 @@ std::string css_colour(std::uint32_t colour) {
 
 // The table's script, with @ROWS@, @LAST@, @SHORTEST@ and @TOLERANCE@ to be filled in.
 constexpr std::string_view script =
-    R"(// The viewer kit's element table: the symbol, covalent radius (Å) and colour of the elements
-// 1 to 97, and the two distances of the bond rule. Written when molsite is built, by
-// viewer/make_element_table.cpp from molsite's element table (src/geometry/elements.hpp),
-// which names the sources: change the values there.
+    R"(// The viewer kit's element table: the symbol, covalent radius (Å), colour and van der Waals
+// radius (Å) of the elements 1 to 97, and the two distances of the bond rule. Written when
+// molsite is built, by viewer/make_element_table.cpp from molsite's element table
+// (src/geometry/elements.hpp), which names the sources: change the values there.
 (function (make) {
   if (typeof module === "object" && module && module.exports) module.exports = make();
   else molsiteKit.elements = make();
 })(function () {
   "use strict";
 
-  // Elements 1 to 97 in order: symbol, covalent radius, colour.
+  // Elements 1 to 97 in order: symbol, covalent radius, colour, van der Waals radius.
   var rows = [@ROWS@
   ];
   var bySymbol = Object.create(null);
@@ -58,7 +58,9 @@ constexpr std::string_view script =
     /// Covalent radius (Å) of the element with this symbol ("Cl"); undefined for none.
     radius: function (symbol) { var row = bySymbol[symbol]; return row ? row[1] : undefined; },
     /// Colour ("#rrggbb") of the element with this symbol; undefined for none.
-    colour: function (symbol) { var row = bySymbol[symbol]; return row ? row[2] : undefined; }
+    colour: function (symbol) { var row = bySymbol[symbol]; return row ? row[2] : undefined; },
+    /// Van der Waals radius (Å) of the element with this symbol; undefined for none.
+    vanDerWaalsRadius: function (symbol) { var row = bySymbol[symbol]; return row ? row[3] : undefined; }
   };
 });
 )";
@@ -70,9 +72,10 @@ void fill_in(std::string& text, std::string_view placeholder, std::string_view v
 std::string element_table() {
   std::string rows;
   for (int z = 1; z <= last_real_element; ++z) {
-    rows += (z - 1) % 4 == 0 ? "\n    " : " ";
+    rows += (z - 1) % 3 == 0 ? "\n    " : " ";
     rows.append("[\"").append(element_symbol(z)).append("\", ").append(number(covalent_radius(z)));
-    rows.append(", \"").append(css_colour(element_colour(z))).append("\"]");
+    rows.append(", \"").append(css_colour(element_colour(z))).append("\", ");
+    rows.append(number(van_der_waals_radius(z))).append("]");
     if (z < last_real_element) rows += ',';
   }
   std::string text(script);

@@ -4,8 +4,9 @@
 // left-justified: "H "); rows 98 to 107 are pseudo-elements: 99 is the dummy atom and 107 the
 // translation vector "Tv". The real elements 1 to 97 also have their standard atomic weight, the
 // mass of their most abundant isotope, their covalent radius and their colour in the site's
-// pictures; and the bond rule, which goes by the radii. The thumbnails, the formula check and the
-// catalogue read this file; the viewer kit reads a table generated from it when molsite is built.
+// pictures, and their van der Waals radius (the viewer's space-filling drawing); and the bond
+// rule, which goes by the covalent radii. The thumbnails, the formula check and the catalogue
+// read this file; the viewer kit reads a table generated from it when molsite is built.
 #pragma once
 
 #include <array>
@@ -269,6 +270,40 @@ static_assert([] {
   return true;
 }());
 
+// The van der Waals radii of elements 1 to 97, pm, for the viewer's space-filling drawing; row 0
+// is unused so that row Z belongs to element Z. S. Alvarez, "A cartography of the van der Waals
+// territories", Dalton Trans. 42, 8617 (2013), its radii r_vdW (with those it marks as less
+// certain: He, Ne, Ac, Pa, Cm, Bk). Where it gives none: polonium to radium from M. Mantina et
+// al., "Consistent van der Waals radii for the whole main group", J. Phys. Chem. A 113, 5806
+// (2009); promethium takes 292 pm, between neodymium's 295 and samarium's 290.
+// clang-format off
+inline constexpr std::array<std::uint16_t, last_real_element + 1> van_der_waals_radii_pm = {
+    0,                                                 // unused
+    120, 143, 212, 198, 191, 177, 166, 150, 146, 158,  // 1-10
+    250, 251, 225, 219, 190, 189, 182, 183, 273, 262,  // 11-20
+    258, 246, 242, 245, 245, 244, 240, 240, 238, 239,  // 21-30
+    232, 229, 188, 182, 186, 225, 321, 284, 275, 252,  // 31-40
+    256, 245, 244, 246, 244, 215, 253, 249, 243, 242,  // 41-50
+    247, 199, 204, 206, 348, 303, 298, 288, 292, 295,  // 51-60
+    292, 290, 287, 283, 279, 287, 281, 283, 279, 280,  // 61-70
+    274, 263, 253, 257, 249, 248, 241, 229, 232, 245,  // 71-80
+    247, 260, 254, 197, 202, 220, 348, 283, 280, 293,  // 81-90
+    288, 271, 282, 281, 283, 305, 340,                 // 91-97
+};
+// clang-format on
+
+static_assert(van_der_waals_radii_pm[1] == 120 && van_der_waals_radii_pm[6] == 177 &&
+              van_der_waals_radii_pm[8] == 150 && van_der_waals_radii_pm[97] == 340);
+// Every real element has a radius, each larger than its covalent radius and within the span of
+// the tables (1.2 to 3.5 Å): a slip of a digit does not pass.
+static_assert([] {
+  for (std::size_t z = 1; z < van_der_waals_radii_pm.size(); ++z) {
+    const std::uint16_t r = van_der_waals_radii_pm[z];
+    if (r < 120 || r > 350 || r <= element_facts[z].covalent_radius_pm) return false;
+  }
+  return true;
+}());
+
 /// Standard atomic weight of element `z` (1..97), u.
 constexpr double standard_atomic_weight(int z) {
   assert(is_real_element(z));
@@ -285,6 +320,12 @@ constexpr double monoisotopic_mass(int z) {
 constexpr double covalent_radius(int z) {
   assert(is_real_element(z));
   return element_facts[static_cast<std::size_t>(z)].covalent_radius_pm / 100.0;
+}
+
+/// Van der Waals radius of element `z` (1..97), Å.
+constexpr double van_der_waals_radius(int z) {
+  assert(is_real_element(z));
+  return van_der_waals_radii_pm[static_cast<std::size_t>(z)] / 100.0;
 }
 
 /// Colour of element `z` (1..97) in the site's pictures, 0xRRGGBB.

@@ -1,5 +1,6 @@
 // What the browser tests share: building the example site with the molsite program under test,
-// serving it over HTTP, driving headless Chromium, and reading PNG images and coordinate files.
+// serving it over HTTP, driving headless Chromium, catching the files it saves, and reading PNG
+// images and coordinate files.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -29,6 +30,22 @@ export function buildExampleSite(offline) {
   return root;
 }
 
+/// What the viewer's tests work on: the example site built twice, `served` over HTTP by
+/// `server` and `offline` (built with --offline) for opening from disk, and `chromium`
+/// (launchBrowser's); the folder of the kept screenshots is made. close() ends it all.
+export async function viewerSites() {
+  const sites = { served: buildExampleSite(false), offline: buildExampleSite(true) };
+  sites.server = await serve(sites.served);
+  sites.chromium = await launchBrowser();
+  fs.mkdirSync(outputDir, { recursive: true });
+  sites.close = async () => {
+    await sites.chromium.close();
+    await sites.server.stop();
+    for (const root of [sites.served, sites.offline]) fs.rmSync(root, { recursive: true, force: true });
+  };
+  return sites;
+}
+
 /// The viewer pages of a built site: [{page, file}] with the page's path and the coordinate
 /// file's path as the page's script names it.
 export function viewerPages(root) {
@@ -39,6 +56,27 @@ export function viewerPages(root) {
     if (!load) throw new Error(`${name} loads no coordinate file`);
     return { page: path.join(folder, name), file: path.join(folder, load[1]) };
   });
+}
+
+/// The address over HTTP of `file`, a file of the site at `root`, served at `url` (serve's).
+export function httpAddress(url, root, file) {
+  return `${url}/${path.relative(root, file).split(path.sep).map(encodeURIComponent).join('/')}`;
+}
+
+/// A page made from the water page of the site at `root` that loads the coordinate file `xyz`
+/// instead, written beside the site's pages as `name`, with `text` as the coordinate file unless
+/// it is undefined; returns the page's path.
+export function variantPage(root, name, xyz, text) {
+  const folder = path.join(root, 'HTML Files', 'data_molecules');
+  const html = fs.readFileSync(path.join(folder, 'Water_jmol.html'), 'latin1');
+  fs.writeFileSync(path.join(folder, name), html.replace('\nWater.xyz; \\', `\n${xyz}; \\`), 'latin1');
+  if (text !== undefined) fs.writeFileSync(path.join(folder, xyz), text);
+  return path.join(folder, name);
+}
+
+/// Where the page's viewer draws its atoms: [{x, y}] in the window's CSS pixels, in file order.
+export function atomsOnScreen(page) {
+  return page.evaluate(() => [...Array(window.molsiteViewer.atoms).keys()].map((i) => window.molsiteViewer.atomOnScreen(i)));
 }
 
 /// The atoms of a coordinate file: [{elem, x, y, z}], as many as its first line announces.
@@ -131,6 +169,25 @@ export async function openViewer(browser, url, { beforeLoad } = {}) {
 
 export function viewerState(page) {
   return page.evaluate(() => ({ ...window.molsiteViewer }));
+}
+
+/// Runs `action` (async) on the page and returns {name, bytes} of the one file the browser saves
+/// for it, waiting up to `timeout` milliseconds.
+export async function savedFile(page, action, { timeout = 5000 } = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-downloads-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await action();
+    for (let waited = 0; waited < timeout; waited += 25) {
+      const done = fs.readdirSync(folder).filter((name) => !name.endsWith('.crdownload'));
+      if (done.length === 1) return { name: done[0], bytes: fs.readFileSync(path.join(folder, done[0])) };
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+    throw new Error(`no file saved within ${timeout} ms`);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 /// Decodes an 8-bit, non-interlaced RGB or RGBA PNG: {width, height, channels, pixels}.

@@ -1,37 +1,30 @@
 // The viewer kit in a real browser: every page of the example site draws its molecule, with the
 // bonds and hydrogen bonds expected, over HTTP and, built with --offline, from disk; on the water
-// dimer's page the measurements, the mouse and the saved image; coordinate files with awkward
-// names; atoms coloured and bonded by molsite's element table; the messages in the box when there
-// is nothing to draw; and a page's own $ left alone.
-// Two screenshots of the water dimer's page (over HTTP) and one of benzene's (from disk) are kept
-// in MOLSITE_TEST_OUTPUT.
+// dimer's page the measurements, the mouse and the saved image with the measurement in it;
+// coordinate files with awkward names; atoms coloured and bonded by molsite's element table; the
+// messages in the box when there is nothing to draw; and a page's own $ left alone. The controls
+// around the box are viewer_controls.test.mjs's. Two screenshots of the water dimer's page (over
+// HTTP) and one of benzene's (from disk) are kept in MOLSITE_TEST_OUTPUT.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 import {
-  buildExampleSite, decodePng, launchBrowser, openViewer, outputDir, readXyz, serve, shareUnlike,
-  viewerPages, viewerState,
+  decodePng, httpAddress as addressOverHttp, openViewer, outputDir, readXyz, savedFile, shareUnlike, variantPage,
+  viewerPages, viewerSites, viewerState,
 } from './support.mjs';
 
-let served, offline, server, chromium;
+let served, offline, server, chromium, sites;
 
 before(async () => {
-  served = buildExampleSite(false);
-  offline = buildExampleSite(true);
-  server = await serve(served);
-  chromium = await launchBrowser();
-  fs.mkdirSync(outputDir, { recursive: true });
+  sites = await viewerSites();
+  ({ served, offline, server, chromium } = sites);
 });
 
-after(async () => {
-  await chromium?.close();
-  await server?.stop();
-  for (const root of [served, offline]) if (root) fs.rmSync(root, { recursive: true, force: true });
-});
+after(() => sites?.close());
 
-const httpAddress = (root, file) => `${server.url}/${path.relative(root, file).split(path.sep).map(encodeURIComponent).join('/')}`;
+const httpAddress = (root, file) => addressOverHttp(server.url, root, file);
 const boxOf = (page) => page.$('.molsite-viewer');
 
 // The share of the box's pixels unlike its black background, read from the viewer's canvas
@@ -166,40 +159,48 @@ describe('the water dimer', () => {
     }, { timeout: 3000 }, apart(turned));
   });
 
-  test('"Save image" downloads the view as Water_dimer.png', async () => {
-    const downloads = fs.mkdtempSync(path.join(outputDir, 'downloads-'));
-    try {
-      const session = await opened.page.createCDPSession();
-      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-      await opened.page.click('.molsite-viewer-bar a');
-      const saved = path.join(downloads, 'Water_dimer.png');
-      for (let waited = 0; !fs.existsSync(saved) && waited < 5000; waited += 50) {
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      const image = decodePng(fs.readFileSync(saved));
-      assert.equal(image.width, image.height);
-      assert.ok(image.width >= 500, `${image.width} pixels wide`);
-      assert.ok(shareUnlike(image, [0, 0, 0]) > 0.005, 'the saved image shows nothing but the background');
-    } finally {
-      fs.rmSync(downloads, { recursive: true, force: true });
-    }
+  test('"Save image" saves the view as Water_dimer.png, the measurement written where the box shows it', async () => {
+    const { page } = opened;
+    await page.click('[data-action=reset]');
+    const corner = await page.$eval('.molsite-viewer-measurement', (line) => {
+      const at = line.getBoundingClientRect(), box = line.parentElement.getBoundingClientRect();
+      return { x: at.left - box.left, y: at.top - box.top, width: at.width, height: at.height };
+    });
+    assert.ok(corner.width > 100, 'the box shows no measurement');
+    const saved = async () => {
+      const { name, bytes } = await savedFile(page, () => page.click('[data-action=save]'));
+      assert.equal(name, 'Water_dimer.png');
+      return decodePng(bytes);
+    };
+    const measured = await saved();
+    assert.equal(measured.width, measured.height);
+    assert.ok(measured.width >= 500, `${measured.width} pixels wide`);
+    assert.ok(shareUnlike(measured, [0, 0, 0]) > 0.005, 'the saved image shows nothing but the background');
+    const scale = measured.width / 500;
+    const text = (image) => shareUnlike(crop(image, corner, scale), [0, 0, 0]);
+    assert.ok(text(measured) > 0.05, `the measurement's corner holds ${text(measured)} of other pixels`);
+    await page.click('[data-action=clear]');
+    assert.ok(text(await saved()) < 0.005, 'the corner is not empty without a measurement');
   });
 });
 
-// A page made from the water page with another coordinate file, beside the site's pages.
-const variant = (root, name, xyz, text) => {
-  const folder = path.join(root, 'HTML Files', 'data_molecules');
-  const html = fs.readFileSync(path.join(folder, 'Water_jmol.html'), 'latin1');
-  fs.writeFileSync(path.join(folder, name), html.replace('\nWater.xyz; \\', `\n${xyz}; \\`), 'latin1');
-  if (text !== undefined) fs.writeFileSync(path.join(folder, xyz), text);
-  return path.join(folder, name);
-};
+/// The part {x, y, width, height} (CSS pixels, `scale` image pixels each) of a decoded image.
+function crop(image, { x, y, width, height }, scale) {
+  const [left, top] = [Math.floor(x * scale), Math.floor(y * scale)];
+  const [w, h] = [Math.ceil(width * scale), Math.ceil(height * scale)];
+  const pixels = Buffer.alloc(w * h * image.channels);
+  for (let row = 0; row < h; ++row) {
+    const from = ((top + row) * image.width + left) * image.channels;
+    image.pixels.copy(pixels, row * w * image.channels, from, from + w * image.channels);
+  }
+  return { width: w, height: h, channels: image.channels, pixels };
+}
 
 test('a coordinate file named with ; # % and holding upper-case symbols draws, over HTTP and from disk', async () => {
   const xyz = 'Odd;name#1%.xyz';
   const text = '    3\n \n O 0 0 0\n H 0.96 0 0\n CL -0.5 1.6 0\n';
-  const overHttp = variant(served, 'Odd_jmol.html', xyz, text);
-  const fromDisk = variant(offline, 'Odd_jmol.html', xyz, text);
+  const overHttp = variantPage(served, 'Odd_jmol.html', xyz, text);
+  const fromDisk = variantPage(offline, 'Odd_jmol.html', xyz, text);
   fs.writeFileSync(`${fromDisk.replace(/[^/]*$/, '')}${xyz}.js`,
                    `molsiteCoordinates(${JSON.stringify(xyz)}, ${JSON.stringify(text)});\n`);
   for (const address of [httpAddress(served, overHttp), pathToFileURL(fromDisk).href]) {
@@ -213,7 +214,7 @@ test('a coordinate file named with ; # % and holding upper-case symbols draws, o
 test('atoms are coloured and bonded by molsite\'s element table: fluorine light green, berkelium bonded', async () => {
   const text = '    4\n \n F 0 0 0\n F 1.42 0 0\n Bk 6 0 0\n Bk 9.2 0 0\n';
   const { page, errors, viewer } = await openViewer(chromium.browser,
-                                                    httpAddress(served, variant(served, 'Table_jmol.html', 'Table.xyz', text)));
+                                                    httpAddress(served, variantPage(served, 'Table_jmol.html', 'Table.xyz', text)));
   assert.deepEqual(errors, []);
   assert.deepEqual([viewer.state, viewer.atoms, viewer.bonds], ['drawn', 4, 2]);
   // The mean colour of a few pixels around the first fluorine's centre: the table's #90e050 in
@@ -246,17 +247,17 @@ describe('a box with nothing to draw says why', () => {
   const cases = [
     {
       name: 'a missing coordinate file',
-      address: () => httpAddress(served, variant(served, 'Missing_jmol.html', 'Nowhere.xyz')),
+      address: () => httpAddress(served, variantPage(served, 'Missing_jmol.html', 'Nowhere.xyz')),
       message: 'The viewer cannot show Nowhere.xyz: it could not be loaded (HTTP 404 File not found).',
     },
     {
       name: 'a coordinate file without atoms',
-      address: () => httpAddress(served, variant(served, 'Empty_jmol.html', 'Empty.xyz', '    0\n \n')),
+      address: () => httpAddress(served, variantPage(served, 'Empty_jmol.html', 'Empty.xyz', '    0\n \n')),
       message: 'The viewer cannot show Empty.xyz: it holds no atoms.',
     },
     {
       name: 'a coordinate file cut short',
-      address: () => httpAddress(served, variant(served, 'Short_jmol.html', 'Short.xyz',
+      address: () => httpAddress(served, variantPage(served, 'Short_jmol.html', 'Short.xyz',
                                                  '    3\n \n O 0 0 0\n H 0.96 0 0\n')),
       message: 'The viewer cannot show Short.xyz: it announces 3 atoms and holds 2.',
     },

@@ -15,7 +15,8 @@ test('the kit holds the outline and each of its parts, in order', () => {
   const kit = fs.readFileSync(path.join(generatedDir, 'JSmol.min.js'), 'utf8');
   const outline = fs.readFileSync(path.join(viewerDir, 'kit.js'), 'utf8');
   const names = [...outline.matchAll(/^\/\* @part (\S+) \*\/$/gm)].map((m) => m[1]);
-  assert.deepEqual(names, ['element_table.js', 'kit_measurement.js', 'kit_molecule.js', 'kit_settings.js', 'kit_page.js']);
+  assert.deepEqual(names, ['element_table.js', 'kit_measurement.js', 'kit_molecule.js', 'kit_settings.js', 'kit_view.js',
+                           'kit_controls.js', 'kit_page.js']);
   let from = 0;
   for (const name of names) {
     const file = path.join(name === 'element_table.js' ? generatedDir : viewerDir, name);

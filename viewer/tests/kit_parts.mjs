@@ -17,6 +17,7 @@ export const elements = require(table);
 export const measurement = require('../kit_measurement.js');
 export const molecule = require('../kit_molecule.js')(elements, measurement);
 export const settings = require('../kit_settings.js');
+export const view = require('../kit_view.js')(elements);
 
 /// The next double above x (x > 0): the edge of a rule written with < or <=.
 export function nextUp(x) {

@@ -256,6 +256,34 @@ TEST(PointGroup, OrderOfEveryKindOfSymbol) {
     EXPECT_EQ(point_group_order(c.symbol), c.order) << c.symbol;
 }
 
+// Inputs of the fuzz target that once failed its checks.
+TEST(PointGroup, FuzzFindings) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"S4 on four atoms that make a regular tetrahedron to within 0.008 Å: operations of Td hold "
+       "just within the tolerance, and the search took another D2d than the one built (a fair "
+       "outcome, which the checks now allow)",
+       std::string("\x05\x00\x99\x3b\x3b\x3b\x3b\x99\x3b\x3b\x3b\x59\x3b\x3b\x3b\x99\x8c\xcc\x88\x8c\x9c"
+                   "\x28\x01",
+                   23)},
+      {"C10v, a ring of 20 atoms and one on the axis: a candidate along the axis, projected across "
+       "it, kept a rounding residue that became a false two-fold axis across (D20)",
+       std::string("\x03\x08\x01\x73\x33\x2e\x01\xf3\x99\x32\xbc", 11) + std::string(44, '\x21') +
+           std::string("\xcc\x01\x00\x00\x31\x00\x11", 7)},
+      {"atoms within the tolerance of a line but not within half of it: a mirror plane through the "
+       "line moved one by twice that, and C∞v was claimed",
+       std::string("\xb5\xb5\xb5\xb5\xb5\x33\xb5\xb5\xea\xb5\xb5\xb5\xb5\xb5\xb5\xb5\x99\x8e\x11\x6d\xdd"
+                   "\x66\xee",
+                   23)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fuzzing::point_group_input(c.bytes), "");
+  }
+}
+
 TEST(PointGroup, FuzzSeedsPassTheChecks) {
   namespace fs = std::filesystem;
   int seeds = 0;

@@ -74,7 +74,7 @@ struct Bonding {
 /// Fragments and closest non-bonded pair: from every pair of atoms up to every_pair_up_to
 /// atoms, where that is quicker, and by cells beyond.
 Bonding find_bonding(std::span<const MolecularAtom> atoms, const BondRule& rule);
-inline constexpr std::size_t every_pair_up_to = 128;
+inline constexpr std::size_t every_pair_up_to = 256;
 
 /// The same through a grid of cells as wide as the longest bond the rule allows among the
 /// molecule's elements; when no pair that near is non-bonded, the cells grow until one is.

@@ -123,11 +123,13 @@ TEST(MolecularProperties, LinearMoleculesHaveBAndSingleAtomsNone) {
   expect_relative(xenon.molecular_mass, 131.293, 1e-12);
 }
 
-TEST(MolecularProperties, NoneWithoutAtomsOrWithAPositionThatIsNoNumber) {
+TEST(MolecularProperties, NoneWithoutAtomsOrWithAPositionOutOfReach) {
   EXPECT_FALSE(molecular_properties({}, testing::test_bond_rule).has_value());
-  std::vector<MolecularAtom> broken = testing::water_atoms();
-  broken[2].position[0] = std::numeric_limits<double>::infinity();
-  EXPECT_FALSE(molecular_properties(broken, testing::test_bond_rule).has_value());
+  for (double coordinate : {std::numeric_limits<double>::infinity(), 1e300}) {
+    std::vector<MolecularAtom> broken = testing::water_atoms();
+    broken[2].position[0] = coordinate;
+    EXPECT_FALSE(molecular_properties(broken, testing::test_bond_rule).has_value()) << coordinate;
+  }
   EXPECT_THROW(
       molecular_properties(testing::water_atoms(), testing::test_bond_rule, {.symmetry_tolerance = 0}),
       std::invalid_argument);

@@ -208,14 +208,16 @@ TEST(PointGroup, PointsAndLines) {
   EXPECT_EQ(find_point_group({}).symbol, "");
 }
 
-TEST(PointGroup, RefusesAToleranceOrPositionThatIsNoNumber) {
+TEST(PointGroup, RefusesAToleranceOrPositionThatIsNoNumberWithinReach) {
   const std::vector<SymmetryAtom> atoms = symmetry_atoms(testing::water_atoms());
   for (double tolerance :
        {0.0, -0.01, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     EXPECT_THROW(find_point_group(atoms, tolerance), std::invalid_argument);
-  std::vector<SymmetryAtom> broken = atoms;
-  broken[1].position[2] = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(find_point_group(broken), std::invalid_argument);
+  for (double coordinate : {std::numeric_limits<double>::quiet_NaN(), 1e300, -2e6}) {
+    std::vector<SymmetryAtom> broken = atoms;
+    broken[1].position[2] = coordinate;
+    EXPECT_THROW(find_point_group(broken), std::invalid_argument) << coordinate;
+  }
 }
 
 // A cube of 10 × 10 × 10 atoms 2.5 Å apart (Oh); one corner made another element (C3v, the

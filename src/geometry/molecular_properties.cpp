@@ -115,10 +115,6 @@ Bonding bonding_of(std::span<const MolecularAtom> atoms, Parts& parts, const Nea
   return b;
 }
 
-bool finite(const Vec3& p) {
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
 // ---- the record's line ----------------------------------------------------------------------------
 
 void put_number(std::string& out, double x) {
@@ -248,7 +244,7 @@ std::optional<MolecularProperties> molecular_properties(std::span<const Molecula
   std::vector<SymmetryAtom> symmetry_atoms;
   symmetry_atoms.reserve(atoms.size());
   for (const MolecularAtom& a : atoms) {
-    if (!finite(a.position)) return std::nullopt;
+    if (!within_reach(a.position)) return std::nullopt;
     p.molecular_mass += a.isotope_mass > 0.0 ? a.isotope_mass : a.standard_weight;
     p.monoisotopic_mass += a.isotopic_mass();
     symmetry_atoms.push_back({a.element, a.isotopic_mass(), a.position});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,8 +121,9 @@ struct MolecularProperties {
   bool operator==(const MolecularProperties&) const = default;
 };
 
-/// Everything above for `atoms`. nullopt when there is no atom or a position is not a finite
-/// number. Throws std::invalid_argument when the symmetry tolerance is not a positive number.
+/// Everything above for `atoms`. nullopt when there is no atom or a coordinate is not a number
+/// within largest_coordinate (10^6 Å). Throws std::invalid_argument when the symmetry tolerance is not a
+/// positive number.
 std::optional<MolecularProperties> molecular_properties(std::span<const MolecularAtom> atoms,
                                                         const BondRule& rule,
                                                         const PropertySettings& settings = {});

@@ -606,9 +606,8 @@ PointGroup find_point_group(std::span<const SymmetryAtom> atoms, const Inertia& 
   if (!(tolerance > 0.0) || !std::isfinite(tolerance))
     throw std::invalid_argument("the symmetry tolerance must be a positive number");
   for (const SymmetryAtom& a : atoms)
-    if (!std::isfinite(a.position[0]) || !std::isfinite(a.position[1]) || !std::isfinite(a.position[2]) ||
-        !std::isfinite(a.mass))
-      throw std::invalid_argument("an atom's position or mass is not a finite number");
+    if (!within_reach(a.position) || !std::isfinite(a.mass))
+      throw std::invalid_argument("an atom's position or mass is not a number within reach");
   PointGroup group;
   group.tolerance = tolerance;
   if (atoms.empty()) return group;

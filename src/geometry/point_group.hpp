@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,16 @@ struct SymmetryAtom {
 /// (a few hundredths of an ångström and more); a relative tolerance would let a 1000-atom
 /// cluster 30 Å across blur by tenths of an ångström and hold a diatomic to a hair.
 inline constexpr double default_symmetry_tolerance = 0.01;
+
+/// Positions farther from the origin than this (Å) are refused: no molecule spans them, and
+/// their squares and spans would overflow.
+inline constexpr double largest_coordinate = 1e6;
+
+/// True when every coordinate of `p` is a number within largest_coordinate of 0.
+inline bool within_reach(const Vec3& p) {
+  return std::fabs(p[0]) <= largest_coordinate && std::fabs(p[1]) <= largest_coordinate &&
+         std::fabs(p[2]) <= largest_coordinate;
+}
 
 /// The centre of mass and the principal moments of inertia of some atoms.
 struct Inertia {
@@ -72,8 +83,8 @@ inline Vec3 apply(const PointGroup& group, const Mat3& operation, const Vec3& po
 
 /// The point group of `atoms` (dummy atoms and translation vectors left out by the caller).
 /// An operation belongs to it when it carries every atom to within `tolerance` (Å) of an atom of
-/// the same kind. Throws std::invalid_argument when `tolerance` is not a positive finite number
-/// or a position is not finite.
+/// the same kind. Throws std::invalid_argument when `tolerance` is not a positive finite number,
+/// a mass is not finite or a coordinate is not a number within largest_coordinate.
 ///
 /// The search: the centre of mass; a single point (Kh); a line (C∞v or D∞h); the principal
 /// moments, which tell an asymmetric top (only two-fold axes and mirror planes, along principal

@@ -2,8 +2,9 @@
 // any family, built from its generators in a frame of its own, carries a few points (some laid
 // on its axes, planes or centre) to all their images; the molecule is then turned, shifted and,
 // if asked, blurred far below the tolerance. The search must find a group that holds every
-// operation of the one built, and every operation it reports must hold. The fuzz target draws
-// the choices from raw bytes; the tests make them by hand.
+// operation of the one built, and every operation it reports must hold; and the bonds found by
+// cells must be those of every pair. The fuzz target draws the choices from raw bytes; the tests
+// make them by hand.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/molecular_properties.hpp"
 #include "geometry/point_group.hpp"
 #include "geometry/vector_math.hpp"
 
@@ -205,6 +207,14 @@ std::string check_symmetric_molecule(const GroupChoice& g, const std::vector<See
                 {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}}};
   for (std::size_t k = 0; k < atoms.size(); ++k)
     atoms[k].position = q * atoms[k].position + shift + noise(k);
+
+  // The bond search by cells against every pair, on the same atoms.
+  std::vector<MolecularAtom> molecule;
+  for (std::size_t k = 0; k < atoms.size(); ++k)
+    molecule.push_back({static_cast<int>(k) + 1, atoms[k].element, atoms[k].position, 0, 0, 0});
+  const BondRule rule = element_table_bond_rule();
+  if (!(find_bonding_by_cells(molecule, rule) == find_bonding_pairwise(molecule, rule)))
+    return "the bonds found by cells differ from those of every pair";
 
   const PointGroup found = find_point_group(atoms, default_symmetry_tolerance);
   if (found.operations.empty() || squared_difference(found.operations.front(), identity_matrix) > 1e-18)

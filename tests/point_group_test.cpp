@@ -274,6 +274,10 @@ TEST(PointGroup, FuzzFindings) {
        "it, kept a rounding residue that became a false two-fold axis across (D20)",
        std::string("\x03\x08\x01\x73\x33\x2e\x01\xf3\x99\x32\xbc", 11) + std::string(44, '\x21') +
            std::string("\xcc\x01\x00\x00\x31\x00\x11", 7)},
+      {"C10v from two rings that a mirror plane across the axis carries onto each other to within "
+       "0.007 Å: a two-fold axis and that mirror each held, their product did not, and D10h was "
+       "claimed with an operation that misses",
+       std::string("\x03\x08\x01\x00\x00\x00\x00\x3a\x64\x00", 10)},
       {"atoms within the tolerance of a line but not within half of it: a mirror plane through the "
        "line moved one by twice that, and C∞v was claimed",
        std::string("\xb5\xb5\xb5\xb5\xb5\x33\xb5\xb5\xea\xb5\xb5\xb5\xb5\xb5\xb5\xb5\x99\x8e\x11\x6d\xdd"

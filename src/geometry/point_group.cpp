@@ -90,12 +90,11 @@ std::vector<Mat3> closure(const std::vector<Mat3>& generators, std::size_t limit
   return group;
 }
 
-// The group and, beside it, one improper operation g: the whole group is then P and g·P.
-std::vector<Mat3> with_improper(std::vector<Mat3> proper, const std::optional<Mat3>& g) {
-  if (!g) return proper;
+// The proper group P and, beside it, one improper operation g: the whole group is P and g·P.
+std::vector<Mat3> with_improper(std::vector<Mat3> proper, const Mat3& g) {
   const std::size_t n = proper.size();
   for (std::size_t k = 0; k < n; ++k)
-    proper.push_back(*g * proper[k]);
+    proper.push_back(g * proper[k]);
   return proper;
 }
 
@@ -219,6 +218,10 @@ class Search {
     return mirror(fitted) ? fitted : normal;
   }
 
+  /// True when every operation of `ops` but the first (the identity) is symmetric.
+  bool holds(const std::vector<Mat3>& ops) const {
+    return std::all_of(ops.begin() + 1, ops.end(), [&](const Mat3& m) { return symmetric(m); });
+  }
   bool rotation(const Vec3& u, int n) const { return symmetric(rotation_matrix(u, 2.0 * pi / n)); }
   bool mirror(const Vec3& normal) const { return symmetric(reflection_matrix(normal)); }
   bool improper(const Vec3& u, int n) const {
@@ -438,28 +441,58 @@ std::string numbered(char letter, int n, std::string_view suffix) {
   return letter + std::to_string(n) + std::string(suffix);
 }
 
+// The group of `proper` (whose operations hold) and the improper operation g, named `symbol`,
+// when every operation of g·P holds too. Each element was found holding on its own, but near
+// the tolerance a product of two may not: two rings that a mirror plane carries onto each other
+// to within 0.007 Å give a two-fold axis and a mirror plane each within the tolerance, and
+// their product misses by twice that. A group is reported only when it holds whole.
+std::optional<Found> whole_group(const Search& s, std::string symbol, const std::vector<Mat3>& proper,
+                                 const Mat3& g) {
+  if (!s.symmetric(g)) return std::nullopt;
+  std::vector<Mat3> all = with_improper(proper, g);
+  // g·P from its second operation on: the first is g itself.
+  const auto coset = all.begin() + static_cast<std::ptrdiff_t>(proper.size());
+  if (!std::all_of(coset + 1, all.end(), [&](const Mat3& m) { return s.symmetric(m); })) return std::nullopt;
+  return Found{std::move(symbol), std::move(all)};
+}
+
+// A group without a proper axis: Ci, Cs or C1.
+Found without_axis(const Search& s) {
+  const std::vector<Mat3> proper{identity_matrix};
+  if (std::optional<Found> f = whole_group(s, "Ci", proper, inversion_matrix)) return *f;
+  for (const Vec3& normal : s.mirror_candidates())
+    if (s.mirror(normal))
+      return {"Cs", with_improper(proper, reflection_matrix(s.fitted_mirror_normal(normal)))};
+  return {"C1", proper};
+}
+
 // A group with one axis of order n >= 2 along u and no two-fold axis across it: Cn, Cnv, Cnh
 // or S2n.
 Found cyclic_family(const Search& s, const Vec3& u, int n) {
-  std::vector<Mat3> proper = cyclic_group(u, n);
-  if (s.symmetric(inversion_matrix)) {
-    // With n even the inversion brings the mirror plane across the axis; with n odd it makes
-    // the axis a 2n-fold improper one.
-    return {n % 2 == 0 ? numbered('C', n, "h") : numbered('S', 2 * n, ""),
-            with_improper(proper, inversion_matrix)};
+  const std::vector<Mat3> proper = cyclic_group(u, n);
+  if (!s.holds(proper)) {
+    // The turn holds but not all its powers: an axis at the edge of the tolerance. Its highest
+    // order whose powers all hold, or none.
+    for (int d = n - 1; d >= 2; --d)
+      if (n % d == 0 && s.holds(cyclic_group(u, d))) return cyclic_family(s, u, d);
+    return without_axis(s);
   }
-  if (s.mirror(u)) return {numbered('C', n, "h"), with_improper(proper, reflection_matrix(u))};
+  // With n even the inversion brings the mirror plane across the axis; with n odd it makes the
+  // axis a 2n-fold improper one.
+  const std::string with_inversion = n % 2 == 0 ? numbered('C', n, "h") : numbered('S', 2 * n, "");
+  if (std::optional<Found> f = whole_group(s, with_inversion, proper, inversion_matrix)) return *f;
+  if (std::optional<Found> f = whole_group(s, numbered('C', n, "h"), proper, reflection_matrix(u))) return *f;
   for (const Vec3& candidate : s.mirror_candidates()) {
     // A mirror plane that holds the axis.
     const std::optional<Vec3> normal = across_axis(candidate, u);
     if (!normal || !s.mirror(*normal)) continue;
     const std::optional<Vec3> fitted = across_axis(s.fitted_mirror_normal(*normal), u);
     const Vec3 best = fitted && s.mirror(*fitted) ? *fitted : *normal;
-    return {numbered('C', n, "v"), with_improper(proper, reflection_matrix(best))};
+    if (std::optional<Found> f = whole_group(s, numbered('C', n, "v"), proper, reflection_matrix(best)))
+      return *f;
   }
-  if (s.improper(u, 2 * n))
-    return {numbered('S', 2 * n, ""),
-            with_improper(proper, reflection_matrix(u) * rotation_matrix(u, pi / n))};
+  const Mat3 improper = reflection_matrix(u) * rotation_matrix(u, pi / n);
+  if (std::optional<Found> f = whole_group(s, numbered('S', 2 * n, ""), proper, improper)) return *f;
   return {numbered('C', n, ""), proper};
 }
 
@@ -467,13 +500,15 @@ Found cyclic_family(const Search& s, const Vec3& u, int n) {
 // For D2 any of its three axes may be the one the mirror planes of D2d hold.
 Found dihedral_family(const Search& s, const Vec3& u, int n, const Vec3& d) {
   const std::vector<Mat3> proper = dihedral_group(u, n, d);
-  if (s.mirror(u)) return {numbered('D', n, "h"), with_improper(proper, reflection_matrix(u))};
+  if (!s.holds(proper)) return cyclic_family(s, u, n);
+  if (std::optional<Found> f = whole_group(s, numbered('D', n, "h"), proper, reflection_matrix(u))) return *f;
   const std::array<std::pair<Vec3, Vec3>, 3> frames{{{u, d}, {d, cross(u, d)}, {cross(u, d), u}}};
-  for (std::size_t f = 0; f < (n == 2 ? 3u : 1u); ++f) {
-    const auto& [axis, across] = frames[f];
+  for (std::size_t k = 0; k < (n == 2 ? 3u : 1u); ++k) {
+    const auto& [axis, across] = frames[k];
     // The mirror planes of Dnd hold the main axis and halve the angle of two two-fold axes.
     const Vec3 normal = rotation_matrix(axis, pi / (2 * n) + pi / 2) * across;
-    if (s.mirror(normal)) return {numbered('D', n, "d"), with_improper(proper, reflection_matrix(normal))};
+    if (std::optional<Found> f = whole_group(s, numbered('D', n, "d"), proper, reflection_matrix(normal)))
+      return *f;
   }
   return {numbered('D', n, ""), proper};
 }
@@ -509,12 +544,7 @@ Found without_higher_axis(const Search& s) {
   }
   if (axes.size() == 2) return dihedral_family(s, axes[0], 2, axes[1]);
   if (axes.size() == 1) return cyclic_family(s, axes[0], 2);
-  const std::vector<Mat3> proper{identity_matrix};
-  if (s.symmetric(inversion_matrix)) return {"Ci", with_improper(proper, inversion_matrix)};
-  for (const Vec3& normal : s.mirror_candidates())
-    if (s.mirror(normal))
-      return {"Cs", with_improper(proper, reflection_matrix(s.fitted_mirror_normal(normal)))};
-  return {"C1", proper};
+  return without_axis(s);
 }
 
 // A cubic or icosahedral group from two axes of order 3 or more that are not parallel: their
@@ -553,16 +583,13 @@ std::optional<Found> polyhedral(const Search& s, const Axis& first, const Axis& 
   generators.push_back(octahedral ? rotation_matrix(a, pi / 2) : rotation_matrix(a, pi));
   if (!octahedral) generators.push_back(rotation_matrix(b, pi));
   if (five_fold) generators.push_back(rotation_matrix(*five_fold, 2 * pi / 5));
-  if (!std::all_of(generators.begin(), generators.end(), [&](const Mat3& g) { return s.symmetric(g); }))
-    return std::nullopt;
   const std::vector<Mat3> proper = closure(generators, 60);
   const std::string name = five_fold ? "I" : octahedral ? "O" : "T";
-  if (proper.size() != (five_fold ? 60u : octahedral ? 24u : 12u)) return std::nullopt;
-  if (s.symmetric(inversion_matrix)) return Found{name + "h", with_improper(proper, inversion_matrix)};
-  if (name == "T") {
-    const Mat3 mirror = reflection_matrix(unit(a + b));  // holds c and halves a and b
-    if (s.symmetric(mirror)) return Found{"Td", with_improper(proper, mirror)};
-  }
+  if (proper.size() != (five_fold ? 60u : octahedral ? 24u : 12u) || !s.holds(proper)) return std::nullopt;
+  if (std::optional<Found> f = whole_group(s, name + "h", proper, inversion_matrix)) return f;
+  // The mirror planes of Td hold one two-fold axis and halve the angle of the other two.
+  if (name == "T")
+    if (std::optional<Found> f = whole_group(s, "Td", proper, reflection_matrix(unit(a + b)))) return f;
   return Found{name, proper};
 }
 

@@ -23,6 +23,7 @@
 #include "common/text.hpp"
 #include "dataset/atom_line.hpp"
 #include "dataset/text_utils.hpp"
+#include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "site/control_file.hpp"
@@ -441,19 +442,26 @@ inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
 }
 
 /// The thumbnail's search for bonds by cells of a grid against trying every pair, on the atoms
-/// the bytes stand for; and their picture drawn without "nan" or "inf". Returns what went wrong,
-/// or "".
+/// the bytes stand for; and their picture, with a translation vector among them too (turned with
+/// them, not drawn), drawn without "nan", "inf" or a number that does not fit ("*"). Returns what
+/// went wrong, or "".
 inline std::string thumbnail_input(std::string_view bytes) {
-  const std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
+  std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
   std::vector<AtomPair> by_cells = find_bonds(atoms);
   std::sort(by_cells.begin(), by_cells.end());
   if (by_cells != find_bonds_pairwise(atoms))
     return "the bonds found by cells differ from those of every pair";
-  std::ostringstream picture;
-  write_thumbnail(picture, atoms, "fuzz");
-  const std::string text = picture.str();
-  if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
-    return "a number of the picture is not finite";
+  for (int pass = 0; pass < 2; ++pass) {
+    std::ostringstream picture;
+    write_thumbnail(picture, atoms, "fuzz");
+    const std::string text = picture.str();
+    if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
+        text.find('*') != std::string::npos)
+      return "a number of the picture is not finite or does not fit";
+    if (atoms.empty()) break;
+    atoms.insert(atoms.begin() + static_cast<std::ptrdiff_t>(atoms.size() / 2),
+                 DrawnAtom{translation_vector, {9, -3, 4}});
+  }
   return "";
 }
 

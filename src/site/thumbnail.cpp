@@ -296,8 +296,17 @@ struct Disc {
   int element;
 };
 
+double squared_distance(const Disc& a, const Disc& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
 double distance(const Disc& a, const Disc& b) {
-  return std::hypot(a.x - b.x, a.y - b.y);
+  return std::sqrt(squared_distance(a, b));
+}
+
+// Whether two discs overlap.
+bool overlap(const Disc& a, const Disc& b) {
+  return squared_distance(a, b) < (a.r + b.r) * (a.r + b.r);
 }
 
 // Twelve directions, 30 degrees apart.
@@ -352,7 +361,7 @@ void keep_in_sight(std::vector<Disc>& discs) {
     const Disc& j = discs[k];
     front.clear();
     for (std::size_t i = k + 1; i < discs.size(); ++i)
-      if (distance(j, discs[i]) < j.r + discs[i].r) front.push_back(i);
+      if (overlap(j, discs[i])) front.push_back(i);
     if (in_sight(j, discs, front)) continue;
     for (std::size_t i : front) {
       const double crescent = std::floor((distance(j, discs[i]) + j.r - 2 * spot) * 10) / 10;

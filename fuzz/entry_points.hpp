@@ -23,6 +23,7 @@
 #include "common/web_text.hpp"
 #include "dataset/atom_line.hpp"
 #include "dataset/text_utils.hpp"
+#include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
 #include "site/control_file.hpp"
@@ -159,9 +160,34 @@ inline std::string to_chars_fixed_field(double value, int width, int decimals) {
   return std::string(static_cast<std::size_t>(width - length), ' ') + std::string(digits.data(), end);
 }
 
+/// The short form of a number the plain way: printf's digits (as std::to_chars gives them) with
+/// at most 8 decimals, without the zeros at the end of the decimals, a point left without any, or
+/// the sign of a zero; "*" for a value that is not finite or of magnitude 1e30 or more.
+inline std::string short_number_twin(double value, int decimals) {
+  if (!(std::fabs(value) < 1e30)) return "*";
+  std::string text = to_chars_fixed_field(value, 60, std::min(decimals, 8));
+  text.erase(0, text.find_first_not_of(' '));
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+/// What a reader of a fixed-point field's text gets back, the plain way: the number its digits
+/// name, read by std::from_chars; the value itself for asterisks.
+inline double printed_value_twin(double value, const std::string& field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string::npos || field[first] == '*') return value;
+  double back = 0;
+  std::from_chars(field.data() + first, field.data() + field.size(), back);
+  return back;
+}
+
 /// Fields drawn from bytes, written one after another by every writer of the fields module: each
 /// field alone, appended to one text, streamed, and through one FieldWriter; all must give the
-/// text of the plain twins above. A field takes 3 bytes and a value of 8: the first byte chooses
+/// text of the plain twins above; each fixed-point field's value also as a short number, and as
+/// what a reader of the field gets back. A field takes 3 bytes and a value of 8: the first byte chooses
 /// the kind (integer, fixed-point from any bits, fixed-point as a whole number over a power of ten
 /// or of two, or a text of the next bytes), the second the width (1 to 128), the third the
 /// decimals (0 to 19) and how far the whole number is shifted. Returns what went wrong, or "".
@@ -208,6 +234,15 @@ inline std::string fields_input(std::string_view bytes) {
         }
         want = to_chars_fixed_field(value, width, decimals);
         alone = to_string(fixed_field(value, width, decimals));
+        const std::string short_want = short_number_twin(value, decimals);
+        const std::string short_alone = to_string(short_number(value, decimals));
+        if (short_alone != short_want)
+          return "a short number reads \"" + short_alone + "\" where its plain twin writes \"" + short_want +
+                 "\"";
+        const double back = printed_value(fixed_field(value, width, decimals));
+        if (std::bit_cast<std::uint64_t>(back) !=
+            std::bit_cast<std::uint64_t>(printed_value_twin(value, want)))
+          return "the value printed in \"" + want + "\" is read back otherwise than its plain twin reads it";
         append(appended, fixed_field(value, width, decimals));
         streamed << fixed_field(value, width, decimals);
         writer << fixed_field(value, width, decimals);
@@ -408,19 +443,26 @@ inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
 }
 
 /// The thumbnail's search for bonds by cells of a grid against trying every pair, on the atoms
-/// the bytes stand for; and their picture drawn without "nan" or "inf". Returns what went wrong,
-/// or "".
+/// the bytes stand for; and their picture, with a translation vector among them too (turned with
+/// them, not drawn), drawn without "nan", "inf" or a number that does not fit ("*"). Returns what
+/// went wrong, or "".
 inline std::string thumbnail_input(std::string_view bytes) {
-  const std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
+  std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
   std::vector<AtomPair> by_cells = find_bonds(atoms);
   std::sort(by_cells.begin(), by_cells.end());
   if (by_cells != find_bonds_pairwise(atoms))
     return "the bonds found by cells differ from those of every pair";
-  std::ostringstream picture;
-  write_thumbnail(picture, atoms, "fuzz");
-  const std::string text = picture.str();
-  if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
-    return "a number of the picture is not finite";
+  for (int pass = 0; pass < 2; ++pass) {
+    std::ostringstream picture;
+    write_thumbnail(picture, atoms, "fuzz");
+    const std::string text = picture.str();
+    if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
+        text.find('*') != std::string::npos)
+      return "a number of the picture is not finite or does not fit";
+    if (atoms.empty()) break;
+    atoms.insert(atoms.begin() + static_cast<std::ptrdiff_t>(atoms.size() / 2),
+                 DrawnAtom{translation_vector, {9, -3, 4}});
+  }
   return "";
 }
 

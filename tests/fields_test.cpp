@@ -164,6 +164,98 @@ TEST(Fields, AFieldWriterWritesWhatStreamingWrites) {
   EXPECT_EQ(buffered.str(), streamed.str());
 }
 
+// Short numbers are the fixed-point field's digits without padding, trailing zeros or the sign of
+// a zero, written alike by every writer.
+TEST(Fields, ShortNumbersDropPaddingTrailingZerosAndTheSignOfZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  } cases[] = {
+      {12.5, 1, "12.5"},
+      {12.0, 1, "12"},
+      {100.0, 2, "100"},
+      {-3.04, 1, "-3"},
+      {-0.04, 1, "0"},
+      {-0.0, 0, "0"},
+      {0.05, 1, "0.1"},  // the binary 0.05 lies above the tie
+      {0.125, 2, "0.12"},
+      {159.5, 0, "160"},
+      {-7.25, 3, "-7.25"},
+      {0.5, 0, "0"},
+      {1e20, 0, "100000000000000000000"},
+      {1e30, 0, "*"},
+      {-1e300, 2, "*"},
+      {std::nan(""), 1, "*"},
+      {std::numeric_limits<double>::infinity(), 1, "*"},
+      {1.0 / 3.0, 12, "0.33333333"},  // at most 8 decimals
+  };
+  std::string appended;
+  std::ostringstream buffered;
+  {
+    FieldWriter writer(buffered);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      EXPECT_EQ(to_string(short_number(c.value, c.decimals)), c.expected);
+      append(appended, short_number(c.value, c.decimals));
+      writer << short_number(c.value, c.decimals) << ' ';
+      appended += ' ';
+    }
+  }
+  EXPECT_EQ(buffered.str(), appended);
+
+  // Everywhere, also at the halfway points: the fixed-point field's digits, trimmed.
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-10, 16);
+  std::uniform_int_distribution<int> decimals_of(0, 8);
+  for (int k = 0; k < 200000; ++k) {
+    const int decimals = decimals_of(random);
+    double value = unit(random) * std::pow(10.0, exponent(random));
+    if (k % 3 == 1) value = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+    if (k % 3 == 2) value = std::round(value * 100.0) / 100.0;
+    std::string expected = to_string(fixed_field(value, 40, decimals));
+    expected.erase(0, expected.find_first_not_of(' '));
+    if (decimals > 0) {
+      expected.erase(expected.find_last_not_of('0') + 1);
+      if (expected.back() == '.') expected.pop_back();
+    }
+    if (expected == "-0") expected = "0";
+    SCOPED_TRACE(testing::Message() << std::hexfloat << value << " with " << decimals << " decimals");
+    ASSERT_EQ(to_string(short_number(value, decimals)), expected);
+  }
+}
+
+// What a reader of a fixed-point field gets back is the double nearest to the decimal written,
+// as std::from_chars reads it, also for values next to the halfway points; a field of asterisks
+// gives the value back.
+TEST(Fields, PrintedValuesAreWhatAReaderOfTheFieldGetsBack) {
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-8, 7);
+  std::uniform_int_distribution<int> decimals_of(0, 10);
+  for (int k = 0; k < 200000; ++k) {
+    const int decimals = decimals_of(random);
+    double value = unit(random) * std::pow(10.0, exponent(random));
+    if (k % 2 == 1) {
+      const double step = std::pow(10.0, -decimals);
+      value = std::nextafter((std::round(value / step) + 0.5) * step, k % 4 == 1 ? 1e300 : -1e300);
+    }
+    const std::string text = to_string(fixed_field(value, 30, decimals));
+    double expected = 0;
+    const std::size_t first = text.find_first_not_of(' ');
+    std::from_chars(text.data() + first, text.data() + text.size(), expected);
+    SCOPED_TRACE(testing::Message() << std::hexfloat << value << " with " << decimals << " decimals");
+    const double back = printed_value(fixed_field(value, 30, decimals));
+    ASSERT_EQ(back, expected);
+    ASSERT_EQ(std::signbit(back), std::signbit(expected));
+  }
+  EXPECT_EQ(printed_value(fixed_field(1.234565, 12, 5)), 1.23456);
+  EXPECT_TRUE(std::signbit(printed_value(fixed_field(-0.000001, 12, 5))));
+  EXPECT_EQ(printed_value(fixed_field(1234567.25, 12, 5)), 1234567.25);  // asterisks
+  EXPECT_EQ(printed_value(fixed_field(0x1p200, 70, 2)), 0x1p200);        // wider than the common case
+}
+
 TEST(Fields, NonFiniteValuesAreAsterisks) {
   EXPECT_EQ(to_string(fixed_field(std::numeric_limits<double>::infinity(), 6, 2)), "******");
   EXPECT_EQ(to_string(fixed_field(std::nan(""), 6, 2)), "******");

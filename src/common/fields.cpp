@@ -88,29 +88,45 @@ void write_int(char* field, int width, long long value) {
   if (!write_digits_from_the_right(field, field + width, magnitude, negative)) write_asterisks(field, width);
 }
 
-// Writes the digits of printf's "%.*f" for the common case by integer arithmetic: the value
-// scaled by 10^decimals in one rounded multiplication lies within half a unit in its last place
-// (at most 2^-53 of itself) of the exact product, so when it is farther than that from a
-// half-integer both round to the same whole number. False, having written nothing, when the value
-// is too large, has more than eight decimals or is too close to a tie (std::to_chars then
-// decides), or does not fit.
-bool write_fixed_fast(char* field, int width, double value, int decimals) {
-  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr double decimal_powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The magnitude of `value` times 10^decimals rounded to a whole number as printf's "%.*f"
+// rounds it, for the common case, by integer arithmetic: the product in one rounded
+// multiplication lies within half a unit in its last place (at most 2^-53 of itself) of the exact
+// product, so when it is farther than that from a half-integer both round to the same whole
+// number. False when the value is too large, has more than eight decimals or is too close to a
+// tie (std::to_chars then decides).
+[[gnu::always_inline]] inline bool round_scaled(double value, int decimals, unsigned long long& n) {
   if (decimals > 8) return false;
-  const double scaled = std::fabs(value) * powers[decimals];
+  const double scaled = std::fabs(value) * decimal_powers[decimals];
   if (!(scaled < 4.5e15)) return false;  // beyond 2^52 no fraction is left to round
   // Below 2^52 the whole part is exact as an integer and the fraction left over is exact too.
-  unsigned long long n = static_cast<unsigned long long>(scaled);
+  n = static_cast<unsigned long long>(scaled);
   const double fraction = scaled - static_cast<double>(n);
   if (std::fabs(fraction - 0.5) <= scaled * 2.3e-16) return false;
   if (fraction > 0.5) ++n;
+  return true;
+}
+
+// The characters of the fixed-point number whose whole part and decimals, side by side, are n:
+// the sign, the whole digits (at least one, "0"), the point and the decimals.
+[[gnu::always_inline]] inline int fixed_length(unsigned long long n, int decimals, bool negative) {
+  return (negative ? 1 : 0) + std::max(digit_count(n) - decimals, 1) + (decimals > 0 ? decimals + 1 : 0);
+}
+
+// Writes the digits of printf's "%.*f" for the common case by integer arithmetic (round_scaled).
+// False, having written nothing, where round_scaled leaves the value to std::to_chars, or when it
+// does not fit.
+bool write_fixed_fast(char* field, int width, double value, int decimals) {
+  unsigned long long n = 0;
+  if (!round_scaled(value, decimals, n)) return false;
 
   // n is the value's whole part and its decimals, side by side: its digits are written from the
   // right, the point put in after the decimals, with at least one digit ("0") before it.
   // printf writes "-0.00" for -0.001 too: the sign is that of the value.
   const bool negative = std::signbit(value);
+  if (fixed_length(n, decimals, negative) > width) return false;
   const int whole_digits = std::max(digit_count(n) - decimals, 1);
-  if ((negative ? 1 : 0) + whole_digits + (decimals > 0 ? decimals + 1 : 0) > width) return false;
   char* at = field + width;
   if (decimals > 0) {
     n = write_low_digits(at, n, decimals);
@@ -160,6 +176,63 @@ inline void write_fixed(char* field, int width, double value, int decimals) {
     write_fixed_exactly(field, width, value, decimals);
 }
 
+// A short number takes at most this many characters: below 1e30, with at most 8 decimals, its
+// sign, 30 whole digits, the point and the decimals.
+constexpr int short_room = 40;
+
+// The short form the plain way: the fixed-point field's text, trimmed.
+char* write_short_exactly(char* at, double value, int decimals) {
+  char field[short_room];
+  write_fixed(field, short_room, value, decimals);
+  const char* begin = field;
+  const char* end = field + short_room;
+  while (*begin == ' ')
+    ++begin;
+  if (decimals > 0) {
+    while (end[-1] == '0')
+      --end;
+    if (end[-1] == '.') --end;
+  }
+  if (end - begin == 2 && begin[0] == '-' && begin[1] == '0') ++begin;  // "-0"
+  return std::copy(begin, end, at);
+}
+
+// Writes the short form of `number` at `at`, which has room for short_room characters, and
+// returns its end. The common case from the whole number that round_scaled gives, its zeros at the
+// end taken off as decimals; a picture writes thousands of numbers.
+char* write_short(char* at, ShortNumber number) {
+  const double value = number.value;
+  if (!(std::fabs(value) < 1e30)) {
+    *at = '*';
+    return at + 1;
+  }
+  int decimals = std::clamp(number.decimals, 0, 8);
+  unsigned long long n = 0;
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e15 && static_cast<double>(static_cast<long long>(magnitude)) == magnitude) {
+    n = static_cast<unsigned long long>(magnitude);  // a whole number, as a picture's pixels are
+    decimals = 0;
+  } else if (!round_scaled(value, decimals, n)) {
+    return write_short_exactly(at, value, decimals);
+  }
+  for (; decimals > 0 && n % 10 == 0; --decimals)
+    n /= 10;
+  if (n == 0) {
+    *at = '0';
+    return at + 1;
+  }
+  if (std::signbit(value)) *at++ = '-';
+  char* const end = at + fixed_length(n, decimals, false);
+  char* digits = end;
+  if (decimals > 0) {
+    n = write_low_digits(digits, n, decimals);
+    digits -= decimals;
+    *--digits = '.';
+  }
+  write_low_digits(digits, n, static_cast<int>(digits - at));
+  return end;
+}
+
 // Writes the field at the end of `out`, growing it by the field's width.
 template <class Write>
 void append_field(std::string& out, int width, Write write) {
@@ -192,6 +265,11 @@ void append(std::string& out, IntField field) {
 void append(std::string& out, FixedField field) {
   append_field(out, field.width,
                [&field](char* text, int width) { write_fixed(text, width, field.value, field.decimals); });
+}
+
+void append(std::string& out, ShortNumber number) {
+  char text[short_room];
+  out.append(text, write_short(text, number));
 }
 
 std::ostream& operator<<(std::ostream& out, IntField field) {
@@ -230,6 +308,12 @@ FieldWriter& FieldWriter::operator<<(FixedField field) {
   return *this;
 }
 
+FieldWriter& FieldWriter::operator<<(ShortNumber number) {
+  char* at = room(short_room);
+  size_ += static_cast<std::size_t>(write_short(at, number) - at);
+  return *this;
+}
+
 FieldWriter& FieldWriter::operator<<(std::string_view text) {
   if (text.empty()) return *this;  // an empty view may have no characters at all to copy from
   if (text.size() > capacity) {
@@ -258,6 +342,36 @@ std::string to_string(FixedField field) {
   std::string out;
   append(out, field);
   return out;
+}
+
+std::string to_string(ShortNumber number) {
+  std::string out;
+  append(out, number);
+  return out;
+}
+
+double printed_value(FixedField field) {
+  const int decimals = std::max(field.decimals, 0);
+  const bool negative = std::signbit(field.value);
+  // The common case: the whole number round_scaled gives over a power of ten, both exact, in one
+  // correctly rounded division, is the double nearest to the decimal number, as a correct
+  // reader of the text finds it.
+  // A whole part of `room` digits at most fits beside the sign, the point and the decimals.
+  const int room = field.width - (negative ? 1 : 0) - (decimals > 0 ? decimals + 1 : 0);
+  unsigned long long n = 0;
+  if (room >= 1 && field.width <= max_width && round_scaled(field.value, decimals, n)) {
+    if (room + decimals < 16 && n >= powers_of_ten[static_cast<std::size_t>(room + decimals)])
+      return field.value;
+    const double magnitude = static_cast<double>(n) / decimal_powers[decimals];
+    return negative ? -magnitude : magnitude;
+  }
+  // Otherwise the text itself, read back.
+  const std::string text = to_string(field);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos || text[first] == '*') return field.value;
+  double value = field.value;
+  std::from_chars(text.data() + first, text.data() + text.size(), value);
+  return value;
 }
 
 }  // namespace molsite

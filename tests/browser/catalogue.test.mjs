@@ -195,6 +195,7 @@ for (const origin of ['http', 'file']) {
         };
       });
       assert.ok(loaded && lazy, alt);
+      await image.evaluate((img) => img.decode());
       assert.equal(alt, species);
       assert.equal(link, pageLink);
       assert.ok(await inkedPixels(image) > 100, `${alt} shows too few pixels`);

@@ -27,11 +27,14 @@ namespace {
 constexpr std::string_view page_style = browser_files::catalogue_css;
 constexpr std::string_view page_script = browser_files::catalogue_js;
 
-// Whether `text` holds `part` ("</script", in lower case) in any case.
+// Whether `text` holds `part` ("</script", in lower case, its first character one without case)
+// in any case. Each place is first looked at for that first character alone, so that the search
+// of a script of tens of kilobytes stays within a compiler's steps of constant evaluation.
 constexpr bool holds_in_any_case(std::string_view text, std::string_view part) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t k = 0; k + part.size() <= text.size(); ++k) {
-    std::size_t n = 0;
+    if (text[k] != part[0]) continue;
+    std::size_t n = 1;
     while (n < part.size() && lower(text[k + n]) == part[n])
       ++n;
     if (n == part.size()) return true;
@@ -246,7 +249,8 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
          "molecules on the index page or in the JSON catalogue.</p></noscript>\n"
          "<div id=\"molecules\" role=\"table\" aria-label=\"Molecules\" aria-rowcount=\""
       << count + 1
-      << "\">\n<div id=\"top\" role=\"rowgroup\"><div id=\"heads\" role=\"row\" aria-rowindex=\"1\"></div></div>\n"
+      << "\">\n<div id=\"top\" role=\"rowgroup\"><div id=\"heads\" role=\"row\" "
+         "aria-rowindex=\"1\"></div></div>\n"
          "<div id=\"rows\" role=\"rowgroup\"></div>\n</div>\n"
          "<script type=\"application/json\" id=\"catalogue-data\">";
   std::string data;

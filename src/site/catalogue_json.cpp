@@ -21,9 +21,7 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
   write_json_string(out, molecule.dataset_name);
   out << ", \"references\": [";
   std::string_view separator;
-  for (const std::string& reference : molecule.reference_lines) {
-    const std::string text = plain_text(reference);
-    if (text.empty()) continue;
+  for (const std::string& text : reference_texts(molecule)) {
     out << separator;
     write_json_string(out, text);
     separator = ", ";

@@ -73,9 +73,7 @@ void write_formula_hill(std::ostream& out, const CatalogueRow& row) {
 void write_references(std::ostream& out, const CatalogueRow& row) {
   out << '[';
   std::string_view separator;
-  for (const std::string& reference : row.molecule.reference_lines) {
-    const std::string text = plain_text(reference);
-    if (text.empty()) continue;
+  for (const std::string& text : reference_texts(row.molecule)) {
     out << separator;
     write_json_string(out, text);
     separator = ",";

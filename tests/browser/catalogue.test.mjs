@@ -120,8 +120,11 @@ async function picturesIn(page) {
 }
 
 // Pixels of an element's picture that are clearly not the white page.
+// The picture is taken within the view: taken beyond it, the browser is briefly given another
+// size of screen, and the rows drawn for that size replace those of the page.
 async function inkedPixels(element) {
-  const { width, height, channels, pixels } = decodePng(Buffer.from(await element.screenshot({ type: 'png' })));
+  const png = Buffer.from(await element.screenshot({ type: 'png', captureBeyondViewport: false }));
+  const { width, height, channels, pixels } = decodePng(png);
   let inked = 0;
   for (let k = 0; k < width * height; k++) {
     const [r, g, b] = pixels.subarray(k * channels, k * channels + 3);

@@ -26,6 +26,7 @@
 #include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
 #include "geometry/workspace.hpp"
+#include "site/catalogue_text.hpp"
 #include "site/control_file.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
@@ -92,11 +93,25 @@ inline std::string json_string_input(std::string_view bytes) {
   return "";
 }
 
+/// The text as the author's HTML read as plain text: the blanks it leaves are single ones between
+/// words, never at either end, and no other white space is left; the same from every cut of the
+/// text, so that every construct also ends unclosed. Returns what went wrong, or "".
+inline std::string plain_text_input(std::string_view bytes) {
+  for (std::size_t cut : {bytes.size(), bytes.size() / 2, bytes.size() - bytes.size() / 3}) {
+    const std::string text = plain_text(bytes.substr(0, cut));
+    if (text.starts_with(' ') || text.ends_with(' ')) return "the plain text begins or ends with a blank";
+    if (text.find("  ") != std::string::npos) return "the plain text holds two blanks in a row";
+    if (text.find_first_of("\t\n\f\r") != std::string::npos)
+      return "the plain text holds white space but blanks";
+  }
+  return "";
+}
+
 /// read_number at every start position (and a few outside the text), each against the general
 /// reading and its nearest integer against nearest_int_at; upper_case_line with counts below,
 /// inside and beyond the text, and against upper_case_letters where no tab or "=" makes them
-/// differ; the look at the text as an atom line; and the text as a JSON string. Returns what went wrong, or
-/// "" when all is well.
+/// differ; the look at the text as an atom line; the text as a JSON string; and the text as the
+/// author's HTML read as plain text. Returns what went wrong, or "" when all is well.
 inline std::string text_utils_input(std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
   bool has_digit = false;
@@ -122,6 +137,7 @@ inline std::string text_utils_input(std::string_view bytes) {
   }
   if (std::string complaint = atom_line_input(bytes); !complaint.empty()) return complaint;
   if (std::string complaint = json_string_input(bytes); !complaint.empty()) return complaint;
+  if (std::string complaint = plain_text_input(bytes); !complaint.empty()) return complaint;
 
   for (int count : {-1, 0, 1, size / 2, size - 1, size, size + 7}) {
     std::string text(bytes);

@@ -191,5 +191,28 @@ TEST(CatalogueSite, NoCatalogueWritesNoneOfItsFilesAndTheSameOthers) {
     EXPECT_EQ(read_file(with.pages() / name), read_file(without.pages() / name)) << name;
 }
 
+// The catalogue shows the species line as the author wrote it, read as plain text, while the
+// index page keeps the line as its pages always have ("->" written "--").
+TEST(CatalogueSite, TheSpeciesIsThePlainTextOfItsLineAsWritten) {
+  TempSite site;
+  site.write("files.txt",
+             "h\n++++\n++++\nC5H8\nPentadiene\n<i>(3E)-Penta-1,3-diene</i> (alkenes)\n"
+             "H2O\nW1\nA -> B \"quoted\" &amp; H<sub>2</sub>O\n");
+  site.write("sets/W1.kvi", water("0.96"));
+  ASSERT_EQ(run_molsite(site.work(), {"list", "sets"}).exit_status, 0);
+  site.write("read.py",
+             "import json, sys\n"
+             "for m in json.load(open(sys.argv[1], encoding='utf-8'))['molecules']: print(m['species'])\n");
+  RunResult read = testing::run_program("/usr/bin/env", site.work(),
+                                        {"python3", "read.py", (site.html() / "list.json").string()});
+  ASSERT_EQ(read.exit_status, 0) << read.err;
+  EXPECT_EQ(split_lines(read.out),
+            (std::vector<std::string>{"(3E)-Penta-1,3-diene (alkenes)", "A -> B \"quoted\" & H2O"}));
+  const std::string page = read_file(site.html() / "list_catalogue.html");
+  EXPECT_NE(page.find("[\"(3E)-Penta-1,3-diene (alkenes)\","), std::string::npos);
+  EXPECT_NE(page.find(R"(["A -> B \"quoted\" & H2O",)"), std::string::npos);
+  EXPECT_NE(read_file(site.html() / "list.html").find("A -- B"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace molsite

@@ -1,5 +1,6 @@
 // Tests of the JSON catalogue: read back by a real JSON parser (Python's, strict about control
-// characters in strings), it says what the list and the summaries say, hostile names included.
+// characters in strings), it says what the list and the summaries say, hostile names included,
+// and the author's HTML as its plain text.
 #include "site/catalogue_json.hpp"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ Molecule molecule(std::string species, std::string formula, std::string dataset_
                   std::array<std::string, 4> references = {}) {
   Molecule m{.formula = std::move(formula),
              .dataset_name = dataset_name,
-             .species = std::move(species),
+             .species = species,
+             .species_line = species,
              .reference_lines = std::move(references),
              .page_stem = make_page_stem(dataset_name)};
   return m;
@@ -54,7 +56,8 @@ TEST(CatalogueJson, AParserReadsBackWhatTheListAndTheSummariesSay) {
   SiteList site;
   site.list_name = "list \"q\" \\ \x01";
   site.table.molecules = {
-      molecule("Water", "H2O", "Water", {"  O-H 0.96 &Aring;", "", "second \"quoted\"", ""}),
+      molecule("<i>Water</i><img src=x onerror=alert(1)>", "H<sub>2</sub>O", "Water",
+               {"  O-H 0.96 &Aring;", "", "second \"quoted\"", "<br>"}),
       molecule(std::string("tab\there nul\0 \x1F del\x7F", 20), "C2\\H6", "back\\slash \"and\" quote",
                {"line\nbreak", "\xFFlatin\xE9", "\xE2\x80\xA8separator", "Jure\xC4\x8Dka"}),
       molecule("Missing", "CH4", "Missing one"),
@@ -76,12 +79,12 @@ TEST(CatalogueJson, AParserReadsBackWhatTheListAndTheSummariesSay) {
 
   const std::vector<std::string> expected{
       hex(site.list_name) + " " + hex("1.0.0") + " 3",
-      "1 " + hex("Water") + " " + hex("H2O") + " " + hex("Water") + " " + hex("O-H 0.96 &Aring;") + "," +
+      "1 " + hex("Water") + " " + hex("H2O") + " " + hex("Water") + " " + hex("O-H 0.96 \xC3\x85") + "," +
           hex("second \"quoted\"") + " " + hex("data_molecules/Water_jmol.html") + " " +
           hex("data_molecules/Water.xyz") + " " + hex("data_molecules/Water.svg") + " 3 H:2,O:1 " +
           hex("H2O") + "  False",
-      "2 " + hex(site.table.molecules[1].species) + " " + hex("C2\\H6") + " " +
-          hex("back\\slash \"and\" quote") + " " + hex("line\nbreak") + "," + hex("\xFFlatin\xE9") + "," +
+      "2 " + hex(std::string("tab here nul\0 \x1F del\x7F", 20)) + " " + hex("C2\\H6") + " " +
+          hex("back\\slash \"and\" quote") + " " + hex("line break") + "," + hex("\xFFlatin\xE9") + "," +
           hex("\xE2\x80\xA8separator") + "," + hex("Jure\xC4\x8Dka") + " " +
           hex("data_molecules/back_slash _and_ quote_jmol.html") + " " +
           hex("data_molecules/back_slash__and__quote.xyz") + " null 0  " + hex("") +

@@ -1,19 +1,19 @@
-// The catalogue page's script: it filters the rows by the words of the box (all of them, in any
-// case), keeps the filter in the address ("#q=C2") so that a filtered view can be linked, and
-// sorts by the column whose head is clicked (a second click: the other way round). The functions
-// before start() see no page; where the script runs as a module (node's test runner loads it so),
-// it hands them over instead of starting.
+// The catalogue page's script. It reads the molecules from the page's data (a JSON block that no
+// browser runs) and draws as rows only those in view, so that a list of ten thousand costs no
+// more than the few seen; it filters the rows by the words of the box (all of them, in any case),
+// keeps the filter in the address ("#q=C2") so that a filtered view can be linked, and sorts by
+// the column whose head is pressed (again: the other way round). Every text of the list goes in
+// as text (textContent), never as markup. The functions before start() see no page; where the
+// script runs as a module (node's test runner loads it so), it hands them over instead of
+// starting.
 (function () {
   "use strict";
+
+  // ---- The filter ------------------------------------------------------------------------------
 
   /// The words of a filter's text: lower case, split at white space.
   function filterWords(text) {
     return text.toLowerCase().split(/\s+/).filter(Boolean);
-  }
-
-  /// The text a row is found by: all the text of its cells and its data set's name, lower case.
-  function searchText(rowText, dataSet) {
-    return (rowText + " " + dataSet).toLowerCase();
   }
 
   /// Whether a row's search text holds every word of the filter (no words: every row).
@@ -37,15 +37,49 @@
     return "#q=" + encodeURIComponent(text);
   }
 
-  /// The sort key of a cell's text, by the kind of its column (its head's data-sort): a number,
-  /// or -1 for an empty cell, which sorts first; a text in lower case.
-  var sortKeys = {
-    number: function (text) { return text === "" ? -1 : Number(text); },
-    text: function (text) { return text.toLowerCase(); },
-  };
-  function sortKey(kind, cellText) {
-    return sortKeys[kind](cellText.trim());
+  // ---- Sort keys ---------------------------------------------------------------------------------
+  // Every key is a number or a text that compares by its code units, so that a sort compares
+  // keys made once rather than making them at each comparison.
+
+  /// A run of decimal digits as a text that compares as its number does: its length (leading
+  /// zeros left out) as one character above any of a name's usual characters, then the digits.
+  function numberRun(digits) {
+    var number = digits.replace(/^0+(?=\d)/, "");
+    return String.fromCharCode(0x100 + number.length) + number;
   }
+
+  /// The key of a name in natural order: without case, and each run of digits compared as a
+  /// number ("2-methyl..." before "10-methyl...", "C9" before "c10"); digits come before letters.
+  function naturalKey(text) {
+    return String(text).trim().toLowerCase().replace(/\d+/g, function (digits) {
+      return "0" + numberRun(digits);
+    });
+  }
+
+  /// The elements of a formula in Hill order ("C2H6O") with their counts: [["C", 2], ["H", 6],
+  /// ["O", 1]].
+  function elementsOfHill(hill) {
+    var elements = [], part = /([A-Z][a-z]?)(\d*)/g, found;
+    while ((found = part.exec(hill)) !== null) elements.push([found[1], found[2] === "" ? 1 : Number(found[2])]);
+    return elements;
+  }
+
+  /// The key of a formula in Hill order as a chemist's formula index sorts it: element by element,
+  /// by symbol (alphabetically, so that C comes before Cl and H) and then by count as a number,
+  /// a formula that ends first before the longer one: CH4, C2H6, C2H6O, C11H24, H2O. The empty
+  /// formula (no atoms) comes first.
+  function hillKey(hill) {
+    var key = "", part = /([A-Z][a-z]?)(\d*)/g, found;
+    while ((found = part.exec(hill)) !== null) key += (found[1] + " ").slice(0, 2) + numberRun(found[2] || "1");
+    return key;
+  }
+
+  /// The key of a number; an empty cell comes first.
+  function numberKey(value) {
+    return value === "" || value === null || value === undefined ? -Infinity : Number(value);
+  }
+
+  var sortKeys = { number: numberKey, natural: naturalKey, formula: hillKey };
 
   /// Negative, zero or positive as key a sorts before, with or after key b.
   function compareKeys(a, b) {
@@ -63,62 +97,387 @@
     return order;
   }
 
-  function start() {
-    var box = document.getElementById("q"), count = document.getElementById("count");
-    var body = document.getElementById("rows");
-    var rows = Array.prototype.slice.call(body.children), total = rows.length, shown = "";
-    rows.forEach(function (row) {
-      row.key = searchText(row.textContent, row.getAttribute("data-set"));
-    });
-    function filter(text) {
-      var words = filterWords(text), n = 0;
-      rows.forEach(function (row) {
-        var hit = matches(row.key, words);
-        if (row.hidden === hit) row.hidden = !hit;
-        if (hit) n++;
-      });
-      count.textContent = n + " of " + total;
-      shown = text;
+  // ---- The rows ----------------------------------------------------------------------------------
+
+  /// The address part of a file name as the data gives it, as a name to show ("Water%20dimer"
+  /// shows "Water dimer"); one whose escapes are not UTF-8 is shown as written.
+  function nameOfAddress(address) {
+    try {
+      return decodeURIComponent(address);
+    } catch (e) {
+      return address;
     }
+  }
+
+  /// The rows of the page's data: {fields: [names], rows: [[values in the order of fields]],
+  /// faults: {code: words}}, each row as an object whose keys the columns name.
+  function rowModel(data) {
+    var at = {};
+    data.fields.forEach(function (name, k) { at[name] = k; });
+    var faultWords = data.faults || {};
+    return data.rows.map(function (values, k) {
+      var species = values[at.species], hill = values[at.hill], formulaHill = values[at.formula_hill];
+      var page = values[at.page], file = values[at.file] === null ? page : values[at.file];
+      var elements = elementsOfHill(hill), atoms = 0;
+      for (var e = 0; e < elements.length; e++) atoms += elements[e][1];
+      var faults = values[at.faults].map(function (code) { return { code: code, words: faultWords[code] || code }; });
+      return {
+        number: k + 1,
+        species: species,
+        formula: values[at.formula],
+        // The geometry's formula is shown where no reading of the list's formula gives its atoms.
+        geometry: hill !== "" && formulaHill !== null ? hill : "",
+        formulaKey: formulaHill || hill,
+        atoms: elements.length ? atoms : "",
+        elements: elements.map(function (element) { return element[0]; }).join(" "),
+        references: values[at.references],
+        faults: faults,
+        state: faults.map(function (fault) { return fault.words; }).join("; "),
+        dataset: values[at.dataset] === null ? species : values[at.dataset],
+        page: "data_molecules/" + page + "_jmol.html",
+        coordinates: hill !== "" ? (file.indexOf("%") < 0 ? file : nameOfAddress(file)) + ".xyz" : "",
+        coordinatesAddress: "data_molecules/" + file + ".xyz",
+        thumbnail: values[at.thumbnail] ? "data_molecules/" + file + ".svg" : "",
+      };
+    });
+  }
+
+  /// The text a row is found by: its number and the texts of its cells and data-set name, apart
+  /// (so that no word is found across two of them), lower case.
+  function searchText(row) {
+    return [row.number, row.species, row.formula, row.geometry, row.elements, row.references.join(" "), row.state,
+      row.dataset, row.coordinates].join(" ").toLowerCase();
+  }
+
+  // ---- The columns -------------------------------------------------------------------------------
+
+  function textCell(cell, value) {
+    cell.textContent = value;
+  }
+
+  function link(address, text) {
+    var a = document.createElement("a");
+    a.href = address;
+    a.textContent = text;
+    return a;
+  }
+
+  /// Writes a text into `parent` with a chance to break the line at each place `breaks` finds:
+  /// after each "_", "-" and "." of a file name, before each element of a formula.
+  var fileNameBreaks = /(?<=[_.\-])/, formulaBreaks = /(?=[A-Z([])/;
+  function breakable(parent, text, breaks) {
+    text.split(breaks).forEach(function (part, k) {
+      if (k > 0) parent.appendChild(document.createElement("wbr"));
+      parent.appendChild(document.createTextNode(part));
+    });
+  }
+
+  function formulaCell(key) {
+    return function (cell, row) { breakable(cell, row[key], formulaBreaks); };
+  }
+
+  /// The catalogue's columns, in the order shown: the head; the key of the row's value (see
+  /// rowModel); the kind of sort (sortKeys), or none, and the key sorted by when it is not the
+  /// value's; the width of the column (a grid track); whether a screen of middle width leaves it
+  /// out (`wide`) and whether a phone's card shows it (`card`); and how a cell shows the row.
+  var columns = [
+    { head: "No.", key: "number", sort: "number", width: "3.5em", card: true },
+    {
+      head: "Picture", key: "thumbnail", sort: null, width: "80px", card: true,
+      show: function (cell, row) {
+        if (!row.thumbnail) return;
+        // The species' link is the one in the order of the keyboard; the picture is a second
+        // way to the page for the pointer.
+        // The picture is loaded once its row has stayed in view a moment (see showPictures), so
+        // that rows passed by in a fast scroll load none.
+        var a = document.createElement("a"), image = document.createElement("img");
+        a.href = row.page;
+        a.tabIndex = -1;
+        image.setAttribute("data-src", row.thumbnail);
+        image.alt = row.species || row.dataset;
+        image.width = image.height = 80;
+        image.loading = "lazy";
+        image.decoding = "async";
+        a.appendChild(image);
+        cell.appendChild(a);
+      },
+    },
+    {
+      head: "Species", key: "species", sort: "natural", width: "minmax(8em, 2fr)", card: true,
+      show: function (cell, row) { cell.appendChild(link(row.page, row.species)); },
+    },
+    {
+      head: "Formula", key: "formula", sort: "formula", sortBy: "formulaKey", width: "minmax(5em, 1fr)", card: true,
+      show: formulaCell("formula"),
+    },
+    {
+      head: "Geometry formula", key: "geometry", sort: "formula", width: "minmax(5em, 1fr)", wide: true,
+      show: formulaCell("geometry"),
+    },
+    { head: "Atoms", key: "atoms", sort: "number", width: "4em", card: true },
+    { head: "Elements", key: "elements", sort: "natural", width: "minmax(5.5em, 1fr)", wide: true },
+    {
+      head: "References", key: "references", sort: "natural", width: "minmax(10em, 3fr)",
+      show: function (cell, row) {
+        row.references.forEach(function (reference, k) {
+          if (k > 0) cell.appendChild(document.createElement("br"));
+          cell.appendChild(document.createTextNode(reference));
+        });
+      },
+    },
+    {
+      head: "State", key: "state", sort: "natural", width: "minmax(8em, 2fr)", card: true,
+      show: function (cell, row) {
+        row.faults.forEach(function (fault, k) {
+          if (k > 0) cell.appendChild(document.createTextNode("; "));
+          var words = document.createElement("span");
+          words.title = fault.code;
+          words.textContent = fault.words;
+          cell.appendChild(words);
+        });
+      },
+    },
+    {
+      head: "Coordinates", key: "coordinates", sort: "natural", width: "minmax(7em, 1.5fr)", wide: true,
+      show: function (cell, row) {
+        if (!row.coordinates) return;
+        var a = document.createElement("a");
+        a.href = row.coordinatesAddress;
+        breakable(a, row.coordinates, fileNameBreaks);
+        cell.appendChild(a);
+      },
+    },
+  ];
+
+  /// The sort key of a row by a column.
+  function sortKey(column, row) {
+    var value = row[column.sortBy || column.key];
+    return sortKeys[column.sort](Array.isArray(value) ? value.join("\n") : value);
+  }
+
+  /// The grid tracks of columns, for the CSS grid of the heads and rows.
+  function gridTracks(list) {
+    return list.map(function (column) { return column.width; }).join(" ");
+  }
+
+  // ---- The rows in view --------------------------------------------------------------------------
+
+  /// The positions first..last - 1 of the rows to draw, of `count` rows each `height` pixels
+  /// high, whose first row's top is `top` pixels below the top of a view `viewHeight` high
+  /// (negative when scrolled past), with `spare` rows more on either side.
+  function rowsInView(top, viewHeight, height, count, spare) {
+    var first = Math.max(0, Math.floor(-top / height) - spare);
+    var last = Math.max(0, Math.min(count, Math.ceil((viewHeight - top) / height) + spare));
+    return { first: Math.min(first, last), last: last };
+  }
+
+  function start() {
+    var data = JSON.parse(document.getElementById("catalogue-data").textContent);
+    var rows = rowModel(data), total = rows.length;
+    var box = document.getElementById("q"), count = document.getElementById("count");
+    var filterBar = document.getElementById("filter"), table = document.getElementById("molecules");
+    var heads = document.getElementById("heads"), body = document.getElementById("rows");
+    var root = document.documentElement.style;
+    var spare = 6;  // rows drawn beyond either end of the view
+
+    var order = rows.map(function (row, k) { return k; });  // every row, in the order sorted
+    var shown = order;  // the rows the filter leaves, in that order
+    var words = [], filterText = null, sortedBy = null, ascending = true;
+    var keys = {};  // the sort keys of a column, made at its first sort
+    var searched = null;  // the search texts of the rows, made at the first filter
+    var drawn = new Map();  // position in `shown` -> the row's element
+    var rowHeight = 0;
+    var pending = false;
+    var pictureWait = 100, pictureTimer = 0;  // milliseconds a row stays in view before its picture loads
+
+    root.setProperty("--columns", gridTracks(columns));
+    root.setProperty("--columns-narrow", gridTracks(columns.filter(function (c) { return !c.wide; })));
+
+    function classOf(column) {
+      return "c-" + column.key + (column.wide ? " wide" : "") + (column.card ? " card" : "");
+    }
+
+    function rowElement(row) {
+      var element = document.createElement("div");
+      element.className = "row";
+      element.setAttribute("role", "row");
+      columns.forEach(function (column) {
+        var cell = document.createElement("div");
+        cell.className = classOf(column);
+        cell.setAttribute("role", "cell");
+        if (column.show) column.show(cell, row);
+        else textCell(cell, row[column.key]);
+        element.appendChild(cell);
+      });
+      return element;
+    }
+
+    // Rows are as high as the style makes them on this screen.
+    function measure() {
+      if (total === 0) return 1;
+      var probe = rowElement(rows[0]);
+      probe.style.visibility = "hidden";
+      body.appendChild(probe);
+      var height = probe.getBoundingClientRect().height;
+      body.removeChild(probe);
+      return height || 1;
+    }
+
+    function clear() {
+      drawn.forEach(function (element) { element.remove(); });
+      drawn.clear();
+    }
+
+    // Draws the rows in view and removes those out of it, but the one that holds the focus.
+    function draw() {
+      pending = false;
+      var view = rowsInView(body.getBoundingClientRect().top, window.innerHeight, rowHeight, shown.length, spare);
+      drawn.forEach(function (element, position) {
+        if ((position < view.first || position >= view.last) && !element.contains(document.activeElement)) {
+          element.remove();
+          drawn.delete(position);
+        }
+      });
+      var kept = Array.from(drawn.keys()).sort(function (a, b) { return a - b; });
+      var next = 0;  // the first kept row after the one drawn
+      for (var position = view.first; position < view.last; position++) {
+        while (next < kept.length && kept[next] < position) next++;
+        if (drawn.has(position)) continue;
+        var element = rowElement(rows[shown[position]]);
+        element.style.transform = "translateY(" + position * rowHeight + "px)";
+        element.setAttribute("aria-rowindex", String(position + 2));
+        body.insertBefore(element, next < kept.length ? drawn.get(kept[next]) : null);
+        element.drawnAt = performance.now();
+        drawn.set(position, element);
+      }
+      if (!pictureTimer) pictureTimer = setTimeout(showPictures, pictureWait);
+    }
+
+    // Loads the pictures of the rows that have been in view for pictureWait; a picture of a
+    // thousand atoms takes the page's thread tens of milliseconds, which rows that only pass by
+    // in a scroll should not cost.
+    function showPictures() {
+      pictureTimer = 0;
+      var now = performance.now(), waiting = false;
+      drawn.forEach(function (element) {
+        var image = element.querySelector("img[data-src]");
+        if (!image) return;
+        if (now - element.drawnAt >= pictureWait) {
+          image.src = image.getAttribute("data-src");
+          image.removeAttribute("data-src");
+        } else {
+          waiting = true;
+        }
+      });
+      if (waiting) pictureTimer = setTimeout(showPictures, pictureWait);
+    }
+
+    function schedule() {
+      if (!pending) {
+        pending = true;
+        requestAnimationFrame(draw);
+      }
+    }
+
+    // The rows shown have changed (filter, sort, size of the screen): draws them afresh.
+    function redraw() {
+      clear();
+      body.style.height = shown.length * rowHeight + "px";
+      table.setAttribute("aria-rowcount", String(shown.length + 1));
+      count.textContent = shown.length + " of " + total;
+      draw();
+    }
+
+    function applyFilter() {
+      if (words.length > 0 && !searched) {
+        searched = rows.map(searchText);
+      }
+      shown = words.length === 0 ? order : order.filter(function (k) { return matches(searched[k], words); });
+      redraw();
+    }
+
+    function filter(text) {
+      filterText = text;
+      words = filterWords(text);
+      applyFilter();
+    }
+
+    function sort(c, head) {
+      var column = columns[c];
+      ascending = sortedBy !== c || !ascending;
+      sortedBy = c;
+      Array.prototype.forEach.call(heads.children, function (h) { h.removeAttribute("aria-sort"); });
+      head.setAttribute("aria-sort", ascending ? "ascending" : "descending");
+      if (!keys[c]) keys[c] = rows.map(function (row) { return sortKey(column, row); });
+      order = sortedOrder(keys[c], ascending);
+      applyFilter();
+    }
+
+    columns.forEach(function (column, c) {
+      var head = document.createElement("div");
+      head.className = classOf(column);
+      head.setAttribute("role", "columnheader");
+      if (column.sort) {
+        var button = document.createElement("button");
+        button.type = "button";
+        button.textContent = column.head;
+        button.addEventListener("click", function () { sort(c, head); });
+        head.appendChild(button);
+      } else {
+        head.textContent = column.head;
+      }
+      heads.appendChild(head);
+    });
+
+    // The heads stay just below the filter box, however high it is on this screen.
+    function layOut() {
+      root.setProperty("--below-filter", filterBar.offsetHeight + "px");
+      var height = measure();
+      if (height !== rowHeight) {
+        rowHeight = height;
+        redraw();
+      } else {
+        schedule();
+      }
+    }
+
     function fromAddress() {
       var text = filterOfAddress(location.hash);
-      if (text !== shown) {
+      if (text !== filterText) {
         box.value = text;
         filter(text);
       }
     }
+
     box.addEventListener("input", function () {
       filter(box.value);
       location.replace(addressOfFilter(box.value));
     });
     window.addEventListener("hashchange", fromAddress);
-    var heads = document.querySelectorAll("#molecules .h [data-sort]");
-    Array.prototype.forEach.call(heads, function (head) {
-      head.addEventListener("click", function () {
-        var column = Array.prototype.indexOf.call(head.parentNode.children, head);
-        var kind = head.getAttribute("data-sort"), up = head.getAttribute("aria-sort") !== "ascending";
-        Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
-        head.setAttribute("aria-sort", up ? "ascending" : "descending");
-        var keys = rows.map(function (row) { return sortKey(kind, row.children[column].textContent); });
-        rows = sortedOrder(keys, up).map(function (k) { return rows[k]; });
-        var list = document.createDocumentFragment();
-        rows.forEach(function (row) { list.appendChild(row); });
-        body.appendChild(list);
-      });
-    });
-    count.textContent = total + " of " + total;
+    window.addEventListener("scroll", schedule, { passive: true });
+    window.addEventListener("resize", layOut);
+    rowHeight = measure();
+    root.setProperty("--below-filter", filterBar.offsetHeight + "px");
     fromAddress();
   }
 
   var catalogue = {
     filterWords: filterWords,
-    searchText: searchText,
     matches: matches,
     filterOfAddress: filterOfAddress,
     addressOfFilter: addressOfFilter,
-    sortKey: sortKey,
+    naturalKey: naturalKey,
+    elementsOfHill: elementsOfHill,
+    hillKey: hillKey,
+    numberKey: numberKey,
     compareKeys: compareKeys,
     sortedOrder: sortedOrder,
+    rowModel: rowModel,
+    searchText: searchText,
+    columns: columns,
+    sortKey: sortKey,
+    gridTracks: gridTracks,
+    rowsInView: rowsInView,
   };
   if (typeof module === "object" && module && module.exports) module.exports = catalogue;
   else start();

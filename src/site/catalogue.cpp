@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "geometry/elements.hpp"
+#include "site/catalogue_text.hpp"
 
 namespace molsite {
 
@@ -159,6 +160,15 @@ bool geometry_formula_differs(std::string_view list_formula, const ElementCounts
   if (geometry.empty()) return false;
   const std::vector<ElementCounts> readings = formula_readings(list_formula);
   return std::find(readings.begin(), readings.end(), geometry) == readings.end();
+}
+
+std::vector<std::string> reference_texts(const Molecule& molecule) {
+  std::vector<std::string> texts;
+  for (const std::string& reference : molecule.reference_lines) {
+    std::string text = plain_text(reference);
+    if (!text.empty()) texts.push_back(std::move(text));
+  }
+  return texts;
 }
 
 }  // namespace molsite

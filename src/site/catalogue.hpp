@@ -52,4 +52,8 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
 /// formula beside the list's.
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry);
 
+/// The molecule's references as the catalogue and the JSON catalogue show them: the plain text
+/// of each reference line (see plain_text), in order, those that leave no text left out.
+std::vector<std::string> reference_texts(const Molecule& molecule);
+
 }  // namespace molsite

@@ -6,30 +6,24 @@
 
 #include "common/web_text.hpp"
 #include "geometry/elements.hpp"
+#include "site/catalogue_text.hpp"
 
 namespace molsite {
 
 namespace {
 
-// A reference line as the list gives it after "REF:", without the blanks between the two.
-std::string_view without_leading_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
 void write_molecule(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
   out << "{\"number\": " << i << ", \"species\": ";
-  write_json_string(out, molecule.species);
+  write_json_string(out, plain_text(molecule.species_line));
   out << ", \"formula\": ";
-  write_json_string(out, molecule.formula);
+  write_json_string(out, plain_text(molecule.formula));
   out << ", \"dataset\": ";
   write_json_string(out, molecule.dataset_name);
   out << ", \"references\": [";
   std::string_view separator;
-  for (const std::string& reference : molecule.reference_lines) {
-    if (reference.empty()) continue;
+  for (const std::string& text : reference_texts(molecule)) {
     out << separator;
-    write_json_string(out, without_leading_blanks(reference));
+    write_json_string(out, text);
     separator = ", ";
   }
   out << "], \"page\": ";

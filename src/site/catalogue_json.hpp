@@ -1,6 +1,8 @@
 // The catalogue as JSON, for scripts and data deposits: the list's name, molsite's version and one
-// object per molecule in list order. Valid JSON and UTF-8 whatever the names hold: quotes,
-// backslashes and control characters are escaped, and a byte that is not part of a UTF-8
+// object per molecule in list order. The species, formulas and references are the plain text of
+// the author's HTML (see plain_text): no markup, so that no reader can show them as HTML; the
+// data-set name is a file name and stays as written. Valid JSON and UTF-8 whatever the names hold:
+// quotes, backslashes and control characters are escaped, and a byte that is not part of a UTF-8
 // character is written as U+FFFD.
 #pragma once
 

@@ -1,17 +1,21 @@
-// Writes the catalogue page. Species, formulas and references go in as the list's author wrote
-// them, markup and entities included, as on the index and viewer pages; names of data sets and
-// files are escaped, and links are written with %XX escapes.
+// Writes the catalogue page: a head with the page's Content-Security-Policy, the links to the index
+// page and the JSON catalogue, the filter box, an empty table that the page's script draws, the
+// molecules as data for it, and the script. Every text of the list goes in as text: the species,
+// formulas and references as their plain text, names of data sets and files escaped; nothing of
+// the list is ever markup, and the policy lets no script run but the page's own.
 #include "site/catalogue_page.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser_files.hpp"
-#include "common/text.hpp"
+#include "common/base64.hpp"
+#include "common/memory_streams.hpp"
+#include "common/sha256.hpp"
 #include "common/web_text.hpp"
-#include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
 
 namespace molsite {
@@ -19,17 +23,18 @@ namespace molsite {
 namespace {
 
 // The page's style and script: viewer/catalogue.css and viewer/catalogue.js, embedded at build
-// time. The style lays the rows out as blocks of a grid rather than table rows, so that the
-// browser lays out and paints only the rows in view (content-visibility): a table of ten
-// thousand rows would be laid out whole at every filter and sort.
+// time.
 constexpr std::string_view page_style = browser_files::catalogue_css;
 constexpr std::string_view page_script = browser_files::catalogue_js;
 
-// Whether `text` holds `part` ("</script", in lower case) in any case.
+// Whether `text` holds `part` ("</script", in lower case, its first character one without case)
+// in any case. Each place is first looked at for that first character alone, so that the search
+// of a script of tens of kilobytes stays within a compiler's steps of constant evaluation.
 constexpr bool holds_in_any_case(std::string_view text, std::string_view part) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t k = 0; k + part.size() <= text.size(); ++k) {
-    std::size_t n = 0;
+    if (text[k] != part[0]) continue;
+    std::size_t n = 1;
     while (n < part.size() && lower(text[k + n]) == part[n])
       ++n;
     if (n == part.size()) return true;
@@ -42,110 +47,215 @@ static_assert(!holds_in_any_case(page_style, "</style"), "the catalogue's style 
 static_assert(!holds_in_any_case(page_script, "</script") && !holds_in_any_case(page_script, "<!--"),
               "the catalogue's script would not end where its element ends");
 
+// What the catalogue knows of one molecule, with its texts of the list as plain text.
+struct CatalogueRow {
+  const Molecule& molecule;
+  const MoleculeSummary& summary;
+  std::string species;
+  std::string formula;
+  std::string hill;  // the geometry's formula in Hill order; empty without atoms
+};
+
+// The Hill formula by which the Formula column sorts a row, when it is not the geometry's: the
+// reading of the list's formula that gives the geometry's atoms is the geometry's own, so null;
+// otherwise its first reading, or "" when it is free text. The script shows the geometry's
+// formula beside the list's exactly when this is not null and the geometry has atoms.
+void write_formula_hill(std::ostream& out, const CatalogueRow& row) {
+  const std::vector<ElementCounts> readings = formula_readings(row.formula);
+  const bool matches = std::find(readings.begin(), readings.end(), row.summary.elements) != readings.end();
+  const std::string hill = matches ? row.hill : readings.empty() ? std::string() : hill_formula(readings[0]);
+  if (hill == row.hill)
+    out << "null";
+  else
+    write_json_string(out, hill);
+}
+
+void write_references(std::ostream& out, const CatalogueRow& row) {
+  out << '[';
+  std::string_view separator;
+  for (const std::string& text : reference_texts(row.molecule)) {
+    out << separator;
+    write_json_string(out, text);
+    separator = ",";
+  }
+  out << ']';
+}
+
+// The code of a data set that is missing or cannot be read, among the codes of the faults.
+constexpr std::string_view dataset_missing_code = "dataset_missing";
+
+void write_faults(std::ostream& out, const CatalogueRow& row) {
+  out << '[';
+  std::string_view separator;
+  if (row.summary.dataset_missing) {
+    write_json_string(out, dataset_missing_code);
+    separator = ",";
+  }
+  for (const std::string& code : row.summary.faults) {
+    out << separator;
+    write_json_string(out, code);
+    separator = ",";
+  }
+  out << ']';
+}
+
+std::string page_address(const Molecule& molecule) {
+  return url_escaped(molecule.page_stem, kept_in_link_name);
+}
+
+std::string coordinate_address(const Molecule& molecule) {
+  return url_escaped(coordinate_stem(molecule.page_stem), kept_in_link_name);
+}
+
+// One field of a row of the page's data: its name, by which the script's columns find it, and
+// how its value is written (JSON). A new column of the catalogue is a field here and a column of
+// the script.
+struct RowField {
+  std::string_view name;
+  void (*write)(std::ostream& out, const CatalogueRow& row);
+};
+
+constexpr RowField row_fields[] = {
+    {"species", [](std::ostream& out, const CatalogueRow& row) { write_json_string(out, row.species); }},
+    {"formula", [](std::ostream& out, const CatalogueRow& row) { write_json_string(out, row.formula); }},
+    {"hill", [](std::ostream& out, const CatalogueRow& row) { write_json_string(out, row.hill); }},
+    {"formula_hill", write_formula_hill},
+    {"references", write_references},
+    {"faults", write_faults},
+    // The data-set name, which the filter searches; null when it is the species.
+    {"dataset",
+     [](std::ostream& out, const CatalogueRow& row) {
+       if (row.molecule.dataset_name == row.species)
+         out << "null";
+       else
+         write_json_string(out, row.molecule.dataset_name);
+     }},
+    // The stem of the viewer page in data_molecules/ as an address ("Water%20dimer" for
+    // "Water dimer_jmol.html"), and that of the coordinate file and thumbnail, null when the same.
+    {"page",
+     [](std::ostream& out, const CatalogueRow& row) { write_json_string(out, page_address(row.molecule)); }},
+    {"file",
+     [](std::ostream& out, const CatalogueRow& row) {
+       const std::string file = coordinate_address(row.molecule);
+       if (file == page_address(row.molecule))
+         out << "null";
+       else
+         write_json_string(out, file);
+     }},
+    {"thumbnail", [](std::ostream& out, const CatalogueRow& row) { out << (row.summary.thumbnail ? 1 : 0); }},
+};
+
+// The molecules as data for the page's script: the names of the fields, one array of values a
+// molecule, and the words of the fault codes that occur.
+//   {"fields": ["species", ...], "rows": [
+//   ["Water", "H2O", "H2O", null, [], [], null, "Water", null, 1],
+//   ...], "faults": {"dataset_missing": "data set missing", ...}}
+void write_rows_data(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries) {
+  out << "{\"fields\": [";
+  std::string_view separator;
+  for (const RowField& field : row_fields) {
+    out << separator;
+    write_json_string(out, field.name);
+    separator = ", ";
+  }
+  out << "], \"rows\": [";
+  std::vector<std::string_view> codes;
+  for (int i = 1; i <= site.table.count(); ++i) {
+    const Molecule& molecule = site.table.slot(i);
+    const MoleculeSummary& summary = summaries[static_cast<std::size_t>(i - 1)];
+    const CatalogueRow row{molecule, summary, plain_text(molecule.species_line), plain_text(molecule.formula),
+                           hill_formula(summary.elements)};
+    out << (i == 1 ? "\n[" : ",\n[");
+    separator = {};
+    for (const RowField& field : row_fields) {
+      out << separator;
+      field.write(out, row);
+      separator = ",";
+    }
+    out << ']';
+    if (summary.dataset_missing && std::find(codes.begin(), codes.end(), dataset_missing_code) == codes.end())
+      codes.push_back(dataset_missing_code);
+    for (const std::string& code : summary.faults)
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
+  out << "\n], \"faults\": {";
+  separator = {};
+  for (std::string_view code : codes) {
+    out << separator;
+    write_json_string(out, code);
+    out << ": ";
+    write_json_string(
+        out, code == dataset_missing_code ? std::string_view("data set missing") : fault_words(code));
+    separator = ", ";
+  }
+  out << "}}";
+}
+
+// Writes JSON text as the content of a script element: every "<" (which JSON holds only inside
+// strings) as the escape \u003c, so that no text ends the element or opens a comment in it.
+void write_in_script_element(std::ostream& out, std::string_view json) {
+  for (std::size_t at = json.find('<'); at != std::string_view::npos; at = json.find('<')) {
+    out << json.substr(0, at) << "\\u003c";
+    json.remove_prefix(at + 1);
+  }
+  out << json;
+}
+
 void write_link(std::ostream& out, std::string_view file, std::string_view text) {
   out << "<a href=\"" << url_escaped(file, kept_in_link_name) << "\">";
   write_markup_text(out, text);
   out << "</a>";
 }
 
-// The author's text as HTML: valid UTF-8 without control characters, markup kept.
-void write_author_text(std::ostream& out, std::string_view text) {
-  for (char& c : valid_utf8(text)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-    out << c;
-  }
-}
-
-// Writes the address of a file of the molecules' folder ("data_molecules/NAME"): the folder
-// stays a folder, the name is escaped.
-void write_molecule_file_address(std::ostream& out, std::string_view name) {
-  constexpr std::string_view folder = "data_molecules/";
-  out << folder << url_escaped(name.substr(folder.size()), kept_in_link_name);
-}
-
-void write_row(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
-  out << "<div class=\"r\" data-set=\"";
-  write_markup_text(out, molecule.dataset_name);
-  out << "\"><div class=\"n\">" << i << "</div><div class=\"p\">";
-  if (summary.thumbnail) {
-    out << "<img src=\"";
-    write_molecule_file_address(out, thumbnail_name(molecule));
-    out << "\" width=\"80\" height=\"80\" loading=\"lazy\" alt=\"\">";
-  }
-  out << "</div><div>";
-  out << "<a href=\"";
-  write_molecule_file_address(out, viewer_page_name(molecule));
-  out << "\">";
-  write_author_text(out, molecule.species);
-  out << "</a></div><div>";
-  write_author_text(out, molecule.formula);
-  out << "</div><div>";
-  if (geometry_formula_differs(molecule.formula, summary.elements)) out << hill_formula(summary.elements);
-  out << "</div><div class=\"n\">";
-  if (summary.atom_count() > 0) out << summary.atom_count();
-  out << "</div><div>";
-  std::string_view separator;
-  for (int element : hill_order(summary.elements)) {
-    out << separator << element_symbol(element);
-    separator = " ";
-  }
-  out << "</div><div>";
-  separator = {};
-  for (const std::string& reference : molecule.reference_lines) {
-    if (reference.empty()) continue;
-    out << separator;
-    write_author_text(out, reference.substr(std::min(reference.size(), reference.find_first_not_of(' '))));
-    separator = "<br>";
-  }
-  out << "</div><div class=\"s\">";
-  separator = {};
-  if (summary.dataset_missing) {
-    out << "data set missing";
-    separator = "; ";
-  }
-  for (const std::string& code : summary.faults) {
-    out << separator << "<span title=\"" << code << "\">" << fault_words(code) << "</span>";
-    separator = "; ";
-  }
-  out << "</div><div>";
-  if (summary.atom_count() > 0) {
-    const std::string coordinates = coordinate_file_name(molecule);
-    out << "<a href=\"";
-    write_molecule_file_address(out, coordinates);
-    out << "\">";
-    write_markup_text(out, std::string_view(coordinates).substr(coordinates.find('/') + 1));
-    out << "</a>";
-  }
-  out << "</div></div>\n";
+// The page's Content-Security-Policy: nothing may load or run but the page's own script and
+// style (named by their SHA-256, so that no other inline script or style, no event handler in
+// markup and no javascript: address runs) and images of the site.
+std::string content_security_policy() {
+  const auto source = [](std::string_view text) {
+    return "'sha256-" + base64(digest_bytes(sha256(text))) + "'";
+  };
+  return "default-src 'none'; script-src " + source(page_script) + "; style-src " + source(page_style) +
+         "; img-src 'self'; base-uri 'none'; form-action 'none'";
 }
 
 }  // namespace
 
 void write_catalogue_page(std::ostream& out, const SiteList& site,
                           std::span<const MoleculeSummary> summaries) {
+  const int count = site.table.count();
+  // The policy comes first, so that it holds for everything after it.
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+         "<meta http-equiv=\"Content-Security-Policy\" content=\""
+      << content_security_policy()
+      << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   write_markup_text(out, site.list_name);
-  out << ": catalogue</title>\n<style>\n" << page_style << "</style>\n</head>\n<body>\n<h1>";
+  out << ": catalogue</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<h1>";
   write_markup_text(out, site.list_name);
   out << ": catalogue</h1>\n<p>";
   write_link(out, site.list_name + ".html", "Index page");
   out << " &middot; ";
   write_link(out, catalogue_data_name(site.list_name), "The catalogue as JSON");
-  out << "</p>\n<p id=\"filter\"><label for=\"q\">Filter:</label> <input id=\"q\" type=\"search\" "
+  out << "</p>\n";
+  // What describes the collection as a whole goes here, above the list.
+
+  out << "<p id=\"filter\"><label for=\"q\">Filter:</label> <input id=\"q\" type=\"search\" "
          "autocomplete=\"off\" placeholder=\"species, formula, data set, reference or state\">"
-         "<span id=\"count\">"
-      << site.table.count() << " of " << site.table.count()
-      << "</span></p>\n<div id=\"molecules\">\n<div class=\"h\"><div data-sort=\"number\">No.</div>"
-         "<div>Picture</div><div data-sort=\"text\">Species</div><div data-sort=\"text\">Formula</div>"
-         "<div data-sort=\"text\">Geometry formula</div><div data-sort=\"number\">Atoms</div>"
-         "<div data-sort=\"text\">Elements</div><div data-sort=\"text\">References</div>"
-         "<div data-sort=\"text\">State</div><div data-sort=\"text\">Coordinates</div></div>\n"
-         "<div id=\"rows\">\n";
-  for (int i = 1; i <= site.table.count(); ++i)
-    write_row(out, site.table.slot(i), i, summaries[static_cast<std::size_t>(i - 1)]);
-  out << "</div>\n</div>\n<script>\n" << page_script << "</script>\n</body>\n</html>\n";
+         " <span id=\"count\" role=\"status\">"
+      << count << " of " << count
+      << "</span></p>\n"
+         "<noscript><p>The list of this catalogue is drawn by the page's script; without it, find the "
+         "molecules on the index page or in the JSON catalogue.</p></noscript>\n"
+         "<div id=\"molecules\" role=\"table\" aria-label=\"Molecules\" aria-rowcount=\""
+      << count + 1
+      << "\">\n<div id=\"top\" role=\"rowgroup\"><div id=\"heads\" role=\"row\" "
+         "aria-rowindex=\"1\"></div></div>\n"
+         "<div id=\"rows\" role=\"rowgroup\"></div>\n</div>\n"
+         "<script type=\"application/json\" id=\"catalogue-data\">";
+  std::string data;
+  StringOutput data_out(data);
+  write_rows_data(data_out, site, summaries);
+  write_in_script_element(out, data);
+  out << "</script>\n<script>" << page_script << "</script>\n</body>\n</html>\n";
 }
 
 }  // namespace molsite

@@ -1,8 +1,11 @@
-// The catalogue page of a list: one row per molecule in list order (number, thumbnail, species
-// linked to its viewer page, formulas, atoms, elements, references, state, coordinate file), a
-// filter box with a count of the rows shown, columns sorted by a click, and the filter kept in
-// the address ("#q=C2") so that a filtered view can be linked. Plain HTML, CSS and a short
-// script of its own: no library and no network, so it works from a disk as from a server.
+// The catalogue page of a list: one row per molecule in list order (number, thumbnail linked to
+// its viewer page, species, formulas, atoms, elements, references, state, coordinate file), a
+// filter box with a count of the rows shown, columns sorted by their heads (buttons), and the
+// filter kept in the address ("#q=C2") so that a filtered view can be linked. The molecules are
+// data in the page, which its script draws as the rows come into view, so that ten thousand rows
+// cost no more than the few seen. Plain HTML, CSS and a short script of its own under a
+// Content-Security-Policy that runs nothing else: no library and no network, so it works from a
+// disk as from a server.
 #pragma once
 
 #include <ostream>

@@ -114,6 +114,7 @@ Record read_record(RecordLines& control, bool transition_list, Molecule& molecul
       molecule.reference_lines[static_cast<std::size_t>(l)] = trimmed(std::string_view(line).substr(4));
   }
   if (left_out) return Record::left_out;
+  molecule.species_line = trimmed(line);
   treat_species(line);
   molecule.species = trimmed(line);
   return Record::kept;

@@ -22,6 +22,7 @@ struct Molecule {
   std::string formula;       ///< first 120 characters of the record's first line, trimmed
   std::string dataset_name;  ///< first 120 characters of its second line, trimmed (see reader)
   std::string species;       ///< species line after its treatment, trimmed
+  std::string species_line;  ///< species line as written, trimmed: the catalogue shows its plain text
   std::array<std::string, 4> reference_lines;  ///< text after "REF:", trimmed; empty = none
   std::string page_stem;                       ///< name of the viewer page without "_jmol.html", trimmed
   bool name_cut = false;                       ///< the data-set name was longer than its 120 characters

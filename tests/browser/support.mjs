@@ -46,6 +46,28 @@ export async function viewerSites() {
   return sites;
 }
 
+/// Builds a list of `records` into a fresh folder with the molsite program under test and returns
+/// the site's root (holding "HTML Files", jsmol and site). A record is {formula, dataset, species,
+/// references: [...], from}: its data set is a copy of the example site's data set `from`
+/// ("Water"), or missing without one. `args` go before the operands (["--offline"]).
+export function buildList(listName, records, args = []) {
+  const exe = process.env.MOLSITE_EXE;
+  if (!exe) throw new Error('MOLSITE_EXE names no molsite program');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'molsite-browser-'));
+  const work = path.join(root, 'site'), sets = path.join(work, 'data_sets');
+  fs.mkdirSync(sets, { recursive: true });
+  const examples = path.join(sourceDir, 'examples', 'site', 'data_sets');
+  const lines = ['<H2>Test list</H2>', '++++', '++++'];
+  for (const record of records) {
+    lines.push(record.formula, record.dataset, ...(record.references || []).map((r) => `REF: ${r}`), record.species);
+    if (record.from) fs.copyFileSync(path.join(examples, `${record.from}.kvi`), path.join(sets, `${record.dataset}.kvi`));
+  }
+  fs.writeFileSync(path.join(work, 'files.txt'), lines.join('\n') + '\n');
+  const run = spawnSync(exe, [...args, listName, 'data_sets'], { cwd: work, encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`molsite failed (${run.status}): ${run.stderr}`);
+  return root;
+}
+
 /// The viewer pages of a built site: [{page, file}] with the page's path and the coordinate
 /// file's path as the page's script names it.
 export function viewerPages(root) {

@@ -68,6 +68,10 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   // The index page is "../HTML Files/" + list name + ".html": a separator would put it elsewhere.
   if (list_name.find_first_of("/\\") != std::string_view::npos)
     return fault("the list name '" + std::string(written) + "' must not contain '/' or '\\'");
+  // The list name is written into an attribute of every page (the link back to the index page):
+  // a quote or an angle bracket there would end the attribute or the tag.
+  if (list_name.find_first_of("\"<>") != std::string_view::npos)
+    return fault("the list name '" + std::string(written) + "' must not contain '\"', '<' or '>'");
   if (operands.size() < 2 || trimmed(operands[1]).empty())
     return fault("the data-set folder is missing", true);
 

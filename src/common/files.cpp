@@ -139,22 +139,39 @@ int open_to_read(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+InputStatus input_status_of(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return InputStatus::missing;
+    case EACCES:
+    case EPERM:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ENXIO:
+    case ENODEV:
+      return InputStatus::unreadable;
+    default:
+      return InputStatus::failed;
+  }
+}
+
 Input read_regular_file(const std::string& path, std::string& content, int opened, std::uint64_t limit) {
   content.clear();
   if (opened < 0 && path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
   const int fd = opened >= 0 ? opened : open_to_read(path);
   if (fd < 0) {
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {InputStatus::missing, error};
-    return {InputStatus::unreadable, error};
+    const int error = errno;
+    return {input_status_of(error), error};
   }
   Descriptor file(fd);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return {InputStatus::unreadable, errno};
+  // Once the file is open, a failure of fstat or read lies in the system, not in the file.
+  if (::fstat(fd, &status) != 0) return {InputStatus::failed, errno};
   if (!S_ISREG(status.st_mode)) return {InputStatus::not_regular, 0};
   if (static_cast<std::uint64_t>(status.st_size) > limit) return {InputStatus::too_large, 0, limit};
   if (int error = read_all(fd, content, static_cast<std::size_t>(status.st_size)); error != 0)
-    return {InputStatus::unreadable, error};
+    return {InputStatus::failed, error};
   return {InputStatus::read, 0};
 }
 
@@ -217,6 +234,7 @@ std::string input_failure_reason(const Input& input) {
     case InputStatus::too_large:
       return "larger than the limit of " + size_text(input.limit);
     case InputStatus::unreadable:
+    case InputStatus::failed:
       break;
   }
   return input.error != 0 ? std::strerror(input.error) : "input/output error";

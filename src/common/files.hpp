@@ -31,8 +31,11 @@ enum class InputStatus {
   read,         ///< the whole file is in `content`
   missing,      ///< no file of that name (or a folder on the way is missing, or the name holds a NUL)
   not_regular,  ///< a folder, pipe, device or socket: nothing is read from it
-  unreadable,   ///< the file exists but could not be opened or read
+  unreadable,   ///< the file exists but its permissions (or a loop of links) keep it from being read
   too_large,    ///< a regular file larger than the limit: nothing is read from it
+  /// The system could not open or read the file just now: too many files open, memory
+  /// exhausted, an input/output error. It says nothing of the file, which may be a good one.
+  failed,
 };
 
 /// The largest input read (control file, data set, notes file, build record): 256 MiB, far above
@@ -57,6 +60,12 @@ Input read_regular_file(const std::string& path, std::string& content, int opene
 /// Opens `path` as read_regular_file does, for a read to come; the descriptor, or -1 when the
 /// file cannot be opened (the read then opens it again and reports why).
 int open_to_read(const std::string& path);
+
+/// What the errno of a failed open or read says of the file: `missing` (ENOENT, ENOTDIR),
+/// `unreadable` for what lies in the file and its name (permissions, a loop of links, a name too
+/// long, a socket or a device without a driver), and `failed` for everything else, which lies in
+/// the system (EMFILE, ENFILE, ENOMEM, EIO, ...).
+InputStatus input_status_of(int error);
 
 /// What the file system tells of a file without reading it: which file it is (device and inode),
 /// its size, and when its content (modified) and its status (changed) last changed. The time of

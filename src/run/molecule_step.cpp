@@ -33,10 +33,14 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
   step.molecule = i;
 
   // Notes and data set are read only when they are regular files; the build reports anything
-  // else.
+  // else. A read that the system failed (too many files open, an input/output error) says
+  // nothing of the file: the run ends there rather than list a good molecule as empty.
   const Input notes = read_regular_file(notes_path(molecule), work.notes_text);
+  if (notes.status == InputStatus::failed) throw FileError("read", notes_path(molecule), notes.error);
   const Input dataset =
       read_regular_file(dataset_path(site, molecule), work.dataset_text, steps.datasets_ahead.take(i));
+  if (dataset.status == InputStatus::failed)
+    throw FileError("read", dataset_path(site, molecule), dataset.error);
   const MoleculeTexts texts{notes, work.notes_text, dataset, work.dataset_text};
   const bool shares_files = steps.shares_files[static_cast<std::size_t>(i - 1)];
 

@@ -24,6 +24,7 @@
 #include "run/build_record.hpp"
 #include "run/command_line.hpp"
 #include "run/datasets_ahead.hpp"
+#include "run/descriptor_budget.hpp"
 #include "run/molecule_builders.hpp"
 #include "run/molecule_step.hpp"
 #include "run/rebuild.hpp"
@@ -117,7 +118,10 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   const BuildRecord last_build = load_build_record(record_path, program, count, started.first_build);
   BuildRecord this_build(program, count);
   const std::string manual_address = installed_manual_address_here();
-  DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
+  // Under a low limit of open files, fewer threads and fewer data sets opened ahead.
+  const DescriptorShares descriptors =
+      share_descriptors(descriptors_free(), builder_threads(), static_cast<int>(molecules_ahead));
+  DatasetsAhead datasets_ahead(count, descriptors.datasets_ahead,
                                [&site](int i) { return dataset_path(site, site.table.slot(i)); });
   const MoleculeSteps steps{.build = {.site = site,
                                       .manual_address = manual_address,
@@ -142,7 +146,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   });
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
-  MoleculeBuilders builders(builder_threads(), count, molecules_ahead, writer,
+  MoleculeBuilders builders(descriptors.builders, count, molecules_ahead, writer,
                             [&steps](MoleculeWork& work, int i, BuiltMolecule& built) {
                               make_molecule_step(steps, work, i, built);
                             });

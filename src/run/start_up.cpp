@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -146,6 +147,9 @@ void check_datasets_found(Console& console, const SiteList& site) {
       const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
       ::close(fd);
       if (regular) return;
+    } else if (const int error = errno; input_status_of(error) == InputStatus::failed) {
+      // The system could not open it (too many files open, say): that tells nothing of the folder.
+      fail(console, "cannot read '" + shown(path) + "': " + std::strerror(error));
     }
     looked_for.insert(std::move(path));
   }

@@ -384,6 +384,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
+    held_ = std::exchange(other.held_, false);
   }
   return *this;
 }
@@ -395,7 +396,10 @@ FolderLock::Result FolderLock::take(const std::string& folder, bool wait) {
     return Result::failed;
   }
   for (;;) {
-    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Result::taken;
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
+      held_ = true;
+      return Result::taken;
+    }
     const int error = errno;
     if (error == EINTR) continue;
     if (error == EWOULDBLOCK) return Result::busy;

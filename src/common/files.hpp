@@ -198,7 +198,8 @@ class FolderLock {
   };
   FolderLock() = default;
   ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+  FolderLock(FolderLock&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), error_(other.error_), held_(std::exchange(other.held_, false)) {}
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -206,10 +207,13 @@ class FolderLock {
   /// Takes the lock on `folder`, waiting for another holder to let it go when `wait` is set.
   Result take(const std::string& folder, bool wait);
   int error() const { return error_; }
+  /// Whether this process holds the lock.
+  bool held() const { return held_; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  bool held_ = false;
 };
 
 /// Removes from `folder` the temporary files (".molsite-<process id>-<n>.tmp") that FileReplacers

@@ -122,6 +122,9 @@ constexpr std::string_view help_text =
     "  .LIST_NAME.molsite-cache  the record of the last build, beside files.txt\n"
     "  ../HTML Files/            the site: the index page, the catalogue and, in\n"
     "                            data_molecules/, the molecules' pages and files\n"
+    "  ../HTML Files/.LIST_NAME.molsite-files\n"
+    "                            the record of the files the list wrote in the site;\n"
+    "                            those it no longer writes are removed\n"
     "  ../jsmol/                 the viewer kit\n";
 
 std::string_view usage_line() {

@@ -46,7 +46,6 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);
-  bool thumbnail = false;
   if (const MoleculeRecord* last =
           take_from_record(steps.last_build, steps.this_build, i, molecule, inputs, step, work.file_text)) {
     built.tally = {.molecules = 1,
@@ -54,7 +53,6 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
                    .datasets_not_read = last->dataset_missing ? 1 : 0};
     // A summary that cannot be read shows the molecule without what it would say.
     built.summary = MoleculeSummary::from_text(last->summary).value_or(MoleculeSummary{});
-    thumbnail = last->files.with_thumbnail;
   } else {
     MoleculeBuild& build = work.build;
     build_molecule(steps.build, i, texts, work.geometry, build);
@@ -63,15 +61,8 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
     built.tally = build.tally;
     built.summary = std::move(build.summary);
     built.ends_run = build.ends_run;
-    thumbnail = build.files.with_thumbnail;
     hand_over(build.files, step);
   }
-
-  // A molecule that lost its geometry since an earlier build loses that build's thumbnail too,
-  // which would otherwise show a molecule the site no longer has. Not where another molecule's
-  // files have the same names: the writer may be putting that one's in place.
-  if (steps.build.catalogue && !thumbnail && !built.ends_run && !shares_files)
-    step.removed.push_back(molecule_file_path(molecule, MoleculeFile::thumbnail));
 }
 
 }  // namespace molsite

@@ -29,6 +29,7 @@
 #include "run/molecule_step.hpp"
 #include "run/rebuild.hpp"
 #include "run/site_writer.hpp"
+#include "run/stale_files.hpp"
 #include "run/start_up.hpp"
 #include "run/viewer_kit_placement.hpp"
 #include "site/catalogue.hpp"
@@ -96,13 +97,23 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
   return step;
 }
 
-void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
-  const std::string unchanged =
-      unchanged_files > 0 ? " (" + std::to_string(unchanged_files) +
-                                std::string(plural(unchanged_files, " file", " files")) + " unchanged)"
-                          : std::string();
+// The summary line; the files left alone and those removed follow the pages, in brackets:
+// "(6 files unchanged, 3 removed)", "(1 file removed)".
+void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files,
+                   std::size_t removed_files) {
+  std::string files;
+  if (unchanged_files > 0)
+    files = std::to_string(unchanged_files) + std::string(plural(unchanged_files, " file", " files")) +
+            " unchanged";
+  if (removed_files > 0) {
+    const int removed = static_cast<int>(removed_files);
+    files += files.empty() ? std::to_string(removed) + std::string(plural(removed, " file", " files"))
+                           : ", " + std::to_string(removed);
+    files += " removed";
+  }
+  if (!files.empty()) files = " (" + files + ")";
   write_message_line(err, count, plural(count, " molecule, ", " molecules, "), tally.molecules,
-                     plural(tally.molecules, " page written", " pages written"), unchanged, ", ",
+                     plural(tally.molecules, " page written", " pages written"), files, ", ",
                      tally.with_faults, " with geometry faults, ", tally.datasets_not_read,
                      plural(tally.datasets_not_read, " data set missing", " data sets missing"));
 }
@@ -138,12 +149,16 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   // writer thread starts after the watch, and the builders' threads start with interrupts held
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
+  // The files the run puts in place for the list; made before the writer, which reports them.
+  ListFiles list_files(site.list_name, started.lock.held());
   // The stamps of a molecule's files go into this build's record once the files are in place.
-  SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
-    if (step.molecule > 0)
-      for (const OutputFile& file : step.files)
-        this_build.stamp(step.molecule, file.name, file.stamp);
-  });
+  SiteWriter writer(console.err, SiteWriter::default_queue_length,
+                    [&this_build, &list_files](const Step& step) {
+                      list_files.placed(step);
+                      if (step.molecule > 0)
+                        for (const OutputFile& file : step.files)
+                          this_build.stamp(step.molecule, file.name, file.stamp);
+                    });
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
   MoleculeBuilders builders(descriptors.builders, count, molecules_ahead, writer,
@@ -198,6 +213,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     // was not touched since, unless it changes stamp.
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
+    // With the index page in place, what the list no longer has goes.
+    list_files.finish(console.err);
   } catch (const FileError& failure) {
     write_message_line(console.err, failure.what());
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
@@ -210,7 +227,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     fail(console, failure.what());
   }
   clear_away_litter(options);
-  if (!options.quiet) write_summary(console.err, count, tally, writer.files_unchanged());
+  if (!options.quiet)
+    write_summary(console.err, count, tally, writer.files_unchanged(), list_files.removed().size());
 }
 
 }  // namespace

@@ -15,26 +15,6 @@
 namespace molsite {
 namespace {
 
-// Closes a file descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  /// Closes now and reports the error of the close (a delayed write error shows here).
-  int close() {
-    int result = ::close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // Reads `fd` into `content`: the `expected` bytes its size announced, or fewer when it ends
 // sooner (a file that grows meanwhile is read as it was when it was measured). Returns 0 or
 // the errno of the failed read.
@@ -122,6 +102,15 @@ pid_t temporary_owner(std::string_view name) {
 }
 
 }  // namespace
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::close() {
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 ? 0 : errno;
+}
 
 FileError::FileError(std::string_view action, const std::string& path, int error)
     : std::runtime_error("cannot " + std::string(action) + " '" + path +

@@ -27,6 +27,23 @@ class FileError : public std::runtime_error {
   int error_;
 };
 
+/// A file's or a folder's descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  /// Gives the descriptor away, to a caller that closes it.
+  int release() { return std::exchange(fd_, -1); }
+  /// Closes now and reports the error of the close (a delayed write error shows here).
+  int close();
+
+ private:
+  int fd_;
+};
+
 enum class InputStatus {
   read,         ///< the whole file is in `content`
   missing,      ///< no file of that name (or a folder on the way is missing, or the name holds a NUL)

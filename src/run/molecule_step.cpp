@@ -19,6 +19,7 @@ void hand_over(MoleculeFiles& files, Step& step) {
     out->name = name;
     out->path = file.path;
     out->content.swap(file.content);
+    out->print = FilePrint::of(out->content);
     out->in_place = false;
     ++out;
   });

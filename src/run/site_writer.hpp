@@ -27,7 +27,9 @@ struct OutputFile {
   std::string content;
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
   FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
-  FilePrint print;        ///< with in_place: what the file holds, as the record of the last build says
+  /// In a molecule's step, what the file holds: the print of `content`, or with in_place the one
+  /// the record of the last build keeps (printed by the builder, not on the writer's thread).
+  FilePrint print;
   MoleculeFile name = MoleculeFile::page;  ///< which of the molecule's files it is, in a molecule's step
 };
 

@@ -153,7 +153,8 @@ void ListFiles::placed(const Step& step) {
     if (!path.starts_with(site_folder) || path == index_path_) continue;
     path.remove_prefix(site_folder.size());
     // A later step with the same file (one that two molecules share) holds what stays.
-    placed_.insert_or_assign(std::string(path), file.in_place ? file.print : FilePrint::of(file.content));
+    // A molecule's files come printed by its step; the site's own are printed here.
+    placed_.insert_or_assign(std::string(path), step.molecule > 0 ? file.print : FilePrint::of(file.content));
   }
 }
 

@@ -394,7 +394,10 @@ inline std::string site_manifest_input(std::string_view bytes) {
   if (!files) return "";
   for (const auto& [name, print] : *files)
     if (!is_site_file_name(name)) return "a record names a file outside the site's folders";
-  if (read_site_manifest(site_manifest_text(*files)) != files) return "a record saved again reads otherwise";
+  std::vector<ListFile> listed;
+  for (const auto& [name, print] : *files)
+    listed.push_back({name, print});
+  if (read_site_manifest(site_manifest_text(listed)) != files) return "a record saved again reads otherwise";
   return "";
 }
 

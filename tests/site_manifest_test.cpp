@@ -7,29 +7,37 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace molsite {
 namespace {
 
-SiteFiles sample() {
-  return {{"data_molecules/Water dimer, 2_jmol.html", FilePrint::of("<HTML>")},
-          {"data_molecules/100%.xyz", FilePrint::of("3\n")},
-          {std::string("odd\n\x7f\x01 name.json"), FilePrint::of("{}")},
-          {"list_catalogue.html", FilePrint::of("")}};
-}
+const std::vector<ListFile> sample = {
+    {"data_molecules/Water dimer, 2_jmol.html", FilePrint::of("<HTML>")},
+    {"data_molecules/100%.xyz", FilePrint::of("3\n")},
+    {std::string("odd\n\x7f\x01 name.json"), FilePrint::of("{}")},
+    {"list_catalogue.html", FilePrint::of("")},
+};
 
 TEST(SiteManifest, ReadsBackWhatItSaves) {
-  const std::string text = site_manifest_text(sample());
-  EXPECT_TRUE(text.starts_with("molsite site files 1\n2 "));
-  // Every name is one line: a line feed, a control character and "%" are escaped.
+  const std::string text = site_manifest_text(sample);
+  // In the order given; every name is one line: a line feed, a control character and "%" are
+  // escaped.
+  EXPECT_TRUE(text.starts_with("molsite site files 1\n6 ")) << text;
   EXPECT_NE(text.find(" data_molecules/100%25.xyz\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" odd%0A%7F%01 name.json\n"), std::string::npos) << text;
-  EXPECT_EQ(read_site_manifest(text), sample());
-  EXPECT_EQ(read_site_manifest(site_manifest_text({})), SiteFiles{});
+  SiteFiles files;
+  for (const ListFile& file : sample)
+    files[file.name] = file.print;
+  EXPECT_EQ(read_site_manifest(text), files);
+  EXPECT_EQ(read_site_manifest(site_manifest_text(std::string_view())), SiteFiles{});
+  // A file that two molecules share is written twice; the later one is what stays in place.
+  const std::vector<ListFile> shared = {{"a.xyz", {1, 1}}, {"a.xyz", {2, 2}}};
+  EXPECT_EQ(read_site_manifest(site_manifest_text(shared)), (SiteFiles{{"a.xyz", {2, 2}}}));
 }
 
 TEST(SiteManifest, ADamagedRecordIsNotTrusted) {
-  const std::string good = site_manifest_text(sample());
+  const std::string good = site_manifest_text(sample);
   // A record made by hand, with a correct fingerprint, of the lines given.
   auto made = [](const std::string& lines) {
     const std::string body = "molsite site files 1\n" + lines;
@@ -62,11 +70,29 @@ TEST(SiteManifest, ADamagedRecordIsNotTrusted) {
       {"a size that is no number", made("x 0000000000000001 a.html\n")},
       {"a fingerprint in capitals", made("2 000000000000000A a.html\n")},
       {"a short fingerprint", made("2 01 a.html\n")},
-      {"a file named twice", made("2 0000000000000001 a.html\n3 0000000000000002 a.html\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(read_site_manifest(c.text), std::nullopt);
+  }
+}
+
+// What tells a rebuild at a glance that nothing is stale: the same names in the same order.
+TEST(SiteManifest, TwoRecordsNameTheSameFiles) {
+  const std::string record = site_manifest_text(sample);
+  std::vector<ListFile> changed = sample;
+  changed[1].print = FilePrint::of("4\n");
+  std::vector<ListFile> more = sample;
+  more.push_back({"data_molecules/New.xyz", {}});
+  std::vector<ListFile> fewer(sample.begin(), sample.end() - 1);
+  std::vector<ListFile> reordered = sample;
+  std::swap(reordered[0], reordered[1]);
+  EXPECT_TRUE(name_the_same_files(record, site_manifest_text(changed)));
+  EXPECT_TRUE(
+      name_the_same_files(site_manifest_text(std::string_view()), site_manifest_text(std::string_view())));
+  for (const auto* other : {&more, &fewer, &reordered}) {
+    EXPECT_FALSE(name_the_same_files(record, site_manifest_text(*other)));
+    EXPECT_FALSE(name_the_same_files(site_manifest_text(*other), record));
   }
 }
 

@@ -9,17 +9,17 @@ namespace molsite {
 
 namespace {
 
-// Hands the files just built to the step, in the order they are put in place. The contents are
-// swapped, not copied: the build keeps the step's old buffers, with their room, for its next
-// molecule.
-void hand_over(MoleculeFiles& files, Step& step) {
+// Hands the files just built to the step, in the order they are put in place, with their prints
+// as `recorded` holds them. The contents are swapped, not copied: the build keeps the step's old
+// buffers, with their room, for its next molecule.
+void hand_over(MoleculeFiles& files, const RecordedFiles& recorded, Step& step) {
   step.files.resize(files.count());
   auto out = step.files.begin();
-  files.for_each([&out](MoleculeFile name, SiteFile& file) {
+  files.for_each([&out, &recorded](MoleculeFile name, SiteFile& file) {
     out->name = name;
     out->path = file.path;
     out->content.swap(file.content);
-    out->print = FilePrint::of(out->content);
+    out->print = recorded[name].print;
     out->in_place = false;
     ++out;
   });
@@ -57,12 +57,14 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
   } else {
     MoleculeBuild& build = work.build;
     build_molecule(steps.build, i, texts, work.geometry, build);
-    if (inputs != 0 && !build.ends_run) steps.this_build.keep(i, record_of(inputs, build));
+    // Each file is printed once, for this build's record and the record of the list's files.
+    MoleculeRecord record = record_of(inputs, build);
+    hand_over(build.files, record.files, step);
+    if (inputs != 0 && !build.ends_run) steps.this_build.keep(i, std::move(record));
     step.messages.swap(build.messages);
     built.tally = build.tally;
     built.summary = std::move(build.summary);
     built.ends_run = build.ends_run;
-    hand_over(build.files, step);
   }
 }
 

@@ -150,7 +150,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   // The files the run puts in place for the list; made before the writer, which reports them.
-  ListFiles list_files(site.list_name, started.lock.held());
+  ListFiles list_files(site.list_name, count, started.lock.held());
   // The stamps of a molecule's files go into this build's record once the files are in place.
   SiteWriter writer(console.err, SiteWriter::default_queue_length,
                     [&this_build, &list_files](const Step& step) {

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "common/files.hpp"
@@ -27,28 +30,46 @@ std::string site_path(std::string_view name) {
   return std::string(site_folder).append(name);
 }
 
-// A list's record as found in the site's folder: its files, or why it cannot be trusted.
+// A list's record as found in the site's folder: its text and its files, or why it cannot be
+// trusted.
 struct FoundRecord {
+  bool read = false;               // the record is there and was read whole
+  std::string text;                // as read
   std::optional<SiteFiles> files;  // an absent record holds no file
   std::string problem;             // when `files` is empty: "damaged" or the system's reason
+
+  // Takes the files from the text read.
+  void take_files() {
+    files = read_site_manifest(text);
+    if (!files) problem = "damaged";
+  }
 };
 
-FoundRecord read_record(int site, const std::string& name) {
+// Reads the record `name`, and its files unless told not to.
+FoundRecord read_record(int site, const std::string& name, bool with_files = true) {
+  FoundRecord record;
   const int fd = ::openat(site, name.c_str(), open_flags);
-  if (fd < 0 && errno == ENOENT) return {SiteFiles{}, {}};
-  if (fd < 0) return {std::nullopt, std::strerror(errno)};
-  std::string text;
-  const Input input = read_regular_file(site_path(name), text, fd);
-  if (input.status != InputStatus::read) return {std::nullopt, input_failure_reason(input)};
-  std::optional<SiteFiles> files = read_site_manifest(text);
-  if (!files) return {std::nullopt, "damaged"};
-  return {std::move(files), {}};
+  if (fd < 0) {
+    if (errno == ENOENT)
+      record.files.emplace();
+    else
+      record.problem = std::strerror(errno);
+    return record;
+  }
+  const Input input = read_regular_file(site_path(name), record.text, fd);
+  if (input.status != InputStatus::read) {
+    record.problem = input_failure_reason(input);
+    return record;
+  }
+  record.read = true;
+  if (with_files) record.take_files();
+  return record;
 }
 
 // The records of the site's other lists, and whether each of them could be read: the files they
 // name belong to those lists, and a record not read may name any file.
 struct OtherLists {
-  std::set<std::string> claimed;
+  std::set<std::string, std::less<>> claimed;
   bool all_read = true;
 };
 
@@ -121,65 +142,91 @@ Outcome remove_if_unchanged(int folder, const std::string& leaf, const FilePrint
 
 }  // namespace
 
-ListFiles::ListFiles(std::string list_name, bool site_locked)
-    : list_name_(std::move(list_name)), index_path_(index_page_path(list_name_)), site_locked_(site_locked) {}
+ListFiles::ListFiles(std::string list_name, int count, bool site_locked)
+    : list_name_(std::move(list_name)),
+      index_path_(index_page_path(list_name_)),
+      site_locked_(site_locked),
+      lines_(static_cast<std::size_t>(std::max(count, 0)) + 1) {}
 
 ListFiles::~ListFiles() {
   if (finished_) return;
   // A run that ended early: what it put in place is recorded beside what the last build wrote.
   try {
-    SiteFiles record;
-    {
-      std::lock_guard lock(mutex_);
-      if (placed_.empty()) return;
-      record = placed_;
-    }
+    std::string lines = placed_lines();
+    if (lines.empty()) return;
     Descriptor site(::open(std::string(site_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (site.get() < 0) return;
-    FoundRecord last = read_record(site.get(), site_manifest_name(list_name_));
-    if (last.files) record.merge(*last.files);  // what this run put in place comes first
-    save(record);
+    const FoundRecord last = read_record(site.get(), site_manifest_name(list_name_));
+    const std::optional<SiteFiles> placed = read_site_manifest(site_manifest_text(lines));
+    if (last.files && placed)
+      for (const auto& [name, print] : *last.files)
+        if (!placed->contains(name)) append_site_manifest_line(lines, name, print);
+    save(site_manifest_text(lines));
   } catch (...) {
     // Memory exhausted on the way out: the files stay, unrecorded.
   }
 }
 
 void ListFiles::placed(const Step& step) {
-  std::lock_guard lock(mutex_);
+  std::string lines;
   for (const OutputFile& file : step.files) {
     std::string_view path = file.path;
     // The index page is every completed run's, never stale; and its date would make the record
     // change with every run.
     if (!path.starts_with(site_folder) || path == index_path_) continue;
     path.remove_prefix(site_folder.size());
-    // A later step with the same file (one that two molecules share) holds what stays.
     // A molecule's files come printed by its step; the site's own are printed here.
-    placed_.insert_or_assign(std::string(path), step.molecule > 0 ? file.print : FilePrint::of(file.content));
+    append_site_manifest_line(lines, path, step.molecule > 0 ? file.print : FilePrint::of(file.content));
   }
+  const auto slot = static_cast<std::size_t>(std::max(step.molecule, 0));
+  std::lock_guard lock(mutex_);
+  if (slot < lines_.size()) lines_[slot].append(lines);
+}
+
+std::string ListFiles::placed_lines() {
+  std::lock_guard lock(mutex_);
+  std::size_t size = 0;
+  for (const std::string& lines : lines_)
+    size += lines.size();
+  std::string all;
+  all.reserve(size);
+  for (std::size_t k = 1; k < lines_.size(); ++k)
+    all.append(lines_[k]);
+  if (!lines_.empty()) all.append(lines_[0]);  // the site's own files last
+  return all;
 }
 
 void ListFiles::finish(std::ostream& err) {
   finished_ = true;
-  SiteFiles record;
-  {
-    std::lock_guard lock(mutex_);
-    record = std::move(placed_);
-  }
+  std::string lines = placed_lines();
+  std::string text = site_manifest_text(lines);
   Descriptor site(::open(std::string(site_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (site.get() < 0) return;
   const std::string own = site_manifest_name(list_name_);
-  const FoundRecord last = read_record(site.get(), own);
+  // The record of a rebuild that changed nothing is the last build's, byte for byte, and one
+  // that changed some files names the same ones: nothing is stale then. Only a record that names
+  // other files is read line by line.
+  FoundRecord last = read_record(site.get(), own, false);
+  if (last.read) {
+    if (last.text == text) return;
+    if (name_the_same_files(text, last.text)) {
+      save(text);
+      return;
+    }
+    last.take_files();
+  }
   if (!last.files) {
     write_message_line(err, "the record of this list's files '", shown(site_path(own)), "' cannot be read (",
                        last.problem, "); no file that this list no longer writes was removed");
-    save(record);
+    save(text);
     return;
   }
-  std::vector<std::pair<std::string, FilePrint>> stale;
-  for (const auto& [name, print] : *last.files)
-    if (!record.contains(name)) stale.emplace_back(name, print);
+  std::vector<std::pair<std::string_view, FilePrint>> stale;
+  if (const std::optional<SiteFiles> placed = read_site_manifest(text))
+    for (const auto& [name, print] : *last.files)
+      if (!placed->contains(name)) stale.emplace_back(name, print);
   if (stale.empty()) {
-    save(record);
+    save(text);
     return;
   }
 
@@ -187,16 +234,17 @@ void ListFiles::finish(std::ostream& err) {
   // The molecules' folder is taken as it is: a symbolic link in its place is not followed.
   Descriptor pages(::openat(site.get(), std::string(molecules_folder_name).c_str(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const std::size_t placed_size = lines.size();
   std::string buffer;
   for (const auto& [name, print] : stale) {
     if (others.claimed.contains(name)) continue;  // that list's file now
     const bool in_pages = name.starts_with(molecules_folder_name);
     const int folder = in_pages ? pages.get() : site.get();
     if (!site_locked_ || !others.all_read || folder < 0) {
-      record.emplace(name, print);  // to be seen to by a later run
+      append_site_manifest_line(lines, name, print);  // to be seen to by a later run
       continue;
     }
-    const std::string leaf = in_pages ? name.substr(molecules_folder_name.size()) : name;
+    const std::string leaf(in_pages ? name.substr(molecules_folder_name.size()) : name);
     int error = 0;
     switch (remove_if_unchanged(folder, leaf, print, buffer, error)) {
       case Outcome::removed:
@@ -211,18 +259,19 @@ void ListFiles::finish(std::ostream& err) {
       case Outcome::cannot_remove:
         write_message_line(err, "cannot remove '", shown(site_path(name)),
                            "', which this list no longer writes: ", std::strerror(error), "; left as it is");
-        record.emplace(name, print);
+        append_site_manifest_line(lines, name, print);
         break;
     }
   }
-  save(record);
+  if (lines.size() != placed_size) text = site_manifest_text(lines);
+  save(text);
 }
 
-void ListFiles::save(const SiteFiles& files) {
+void ListFiles::save(const std::string& text) {
   const std::string path = site_path(site_manifest_name(list_name_));
   try {
     FileReplacer replacer;
-    replacer.replace(path, site_manifest_text(files));
+    replacer.replace(path, text);
   } catch (const FileError&) {
     // A record that cannot be saved must not speak for the files of an older build: without one
     // the next run removes nothing, which costs a stale file, never a good one.

@@ -27,8 +27,9 @@ namespace molsite {
 
 class ListFiles {
  public:
-  /// For a run of list `list_name`; `site_locked` tells whether the run holds the site's lock.
-  ListFiles(std::string list_name, bool site_locked);
+  /// For a run of list `list_name` of `count` molecules; `site_locked` tells whether the run
+  /// holds the site's lock.
+  ListFiles(std::string list_name, int count, bool site_locked);
   /// A run that did not get to finish(): its files join the list's record, nothing is removed.
   ~ListFiles();
   ListFiles(const ListFiles&) = delete;
@@ -48,14 +49,18 @@ class ListFiles {
   const std::vector<std::string>& removed() const { return removed_; }
 
  private:
-  void save(const SiteFiles& files);
+  // The record's lines of the files placed so far, in the order of the list.
+  std::string placed_lines();
+  void save(const std::string& text);
 
   const std::string list_name_;
   const std::string index_path_;
   const bool site_locked_;
   bool finished_ = false;
   std::mutex mutex_;
-  SiteFiles placed_;  // guarded by mutex_ while the writer runs
+  // The record's lines of each step's files, by the step's molecule (the site's own at 0), so
+  // that the record is the same whichever thread put which file in place. Guarded by mutex_.
+  std::vector<std::string> lines_;
   std::vector<std::string> removed_;
 };
 

@@ -1,7 +1,7 @@
 // The record of a list's files in the site, as text:
 //
 //   molsite site files 1
-//   SIZE FINGERPRINT NAME          one line per file, in the order of the names
+//   SIZE FINGERPRINT NAME          one line per file
 //   FINGERPRINT                    of everything above it
 //
 // with SIZE in decimal, each FINGERPRINT as 16 lower-case hexadecimal digits, and in NAME each
@@ -78,25 +78,65 @@ bool is_site_file_name(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-std::string site_manifest_text(const SiteFiles& files) {
-  std::string text(heading);
-  for (const auto& [name, print] : files) {
-    text.append(std::to_string(print.size)).push_back(' ');
-    put_hex(text, print.fingerprint);
-    text.push_back(' ');
-    for (const char c : name) {
-      if (!escaped_in_name(static_cast<unsigned char>(c))) {
-        text.push_back(c);
-        continue;
-      }
-      const auto byte = static_cast<unsigned char>(c);
-      text.append({'%', "0123456789ABCDEF"[byte >> 4], "0123456789ABCDEF"[byte & 0xf]});
-    }
-    text.push_back('\n');
+void append_site_manifest_line(std::string& lines, std::string_view name, const FilePrint& print) {
+  char size[24];
+  lines.append(size, std::to_chars(size, size + sizeof size, print.size).ptr).push_back(' ');
+  put_hex(lines, print.fingerprint);
+  lines.push_back(' ');
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!escaped_in_name(byte))
+      lines.push_back(c);
+    else
+      lines.append({'%', "0123456789ABCDEF"[byte >> 4], "0123456789ABCDEF"[byte & 0xf]});
   }
+  lines.push_back('\n');
+}
+
+std::string site_manifest_text(std::string_view lines) {
+  std::string text;
+  text.reserve(heading.size() + lines.size() + 17);
+  text.append(heading).append(lines);
   put_hex(text, fingerprint_of(text));
   text.push_back('\n');
   return text;
+}
+
+std::string site_manifest_text(std::span<const ListFile> files) {
+  std::string lines;
+  for (const ListFile& file : files)
+    append_site_manifest_line(lines, file.name, file.print);
+  return site_manifest_text(lines);
+}
+
+bool name_the_same_files(std::string_view record, std::string_view other) {
+  // The names of a record's lines one after the other: what follows the second blank of a line.
+  class Names {
+   public:
+    explicit Names(std::string_view text)
+        : rest_(text.starts_with(heading) ? text.substr(heading.size()) : "") {}
+    // The next name, or nullopt after the last line but the fingerprint's.
+    std::optional<std::string_view> next() {
+      const std::size_t end = rest_.find('\n');
+      if (end == std::string_view::npos) return std::nullopt;
+      const std::string_view line = rest_.substr(0, end);
+      rest_.remove_prefix(end + 1);
+      const std::size_t first = line.find(' ');
+      const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+      if (second == std::string_view::npos) return std::nullopt;  // the fingerprint's line
+      return line.substr(second + 1);
+    }
+
+   private:
+    std::string_view rest_;
+  };
+  Names a(record);
+  Names b(other);
+  for (;;) {
+    const std::optional<std::string_view> name = a.next();
+    if (name != b.next()) return false;
+    if (!name) return true;
+  }
 }
 
 std::optional<SiteFiles> read_site_manifest(std::string_view text) {
@@ -126,7 +166,7 @@ std::optional<SiteFiles> read_site_manifest(std::string_view text) {
     std::optional<std::string> name = unescaped(line.substr(at + 18));
     if (!fingerprint || !name || !is_site_file_name(*name)) return std::nullopt;
     print.fingerprint = *fingerprint;
-    if (!files.emplace(std::move(*name), print).second) return std::nullopt;  // named twice
+    files.insert_or_assign(std::move(*name), print);  // named twice: the later line holds
   }
   return files;
 }

@@ -8,13 +8,15 @@
 // deleted or moved takes it along, so it never speaks of files that are not there. It is hidden
 // (".LIST.molsite-files") and holds only names and numbers that the site shows anyway.
 //
-// The record is text, one file a line, and ends with a fingerprint of the whole. A record that is
+// The record is text, one file a line in the order the list puts them in place, and ends with a
+// fingerprint of the whole. A record that is
 // cut short or damaged in any way, or that names a file outside the site's folder and its
 // molecules' folder, is not trusted at all: then no file is removed for it.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,15 @@
 
 namespace molsite {
 
-/// A list's files in the site, by name seen from the site's folder ("gas.html",
-/// "data_molecules/Water_jmol.html"), with what each held.
+/// One file of a list in the site: its name seen from the site's folder ("list.json",
+/// "data_molecules/Water_jmol.html") and what it held.
+struct ListFile {
+  std::string name;
+  FilePrint print;
+  bool operator==(const ListFile&) const = default;
+};
+
+/// A list's files in the site by name, as a record gives them.
 using SiteFiles = std::map<std::string, FilePrint>;
 
 /// The name of list `list_name`'s record in the site's folder: ".LIST.molsite-files".
@@ -36,11 +45,22 @@ bool is_site_manifest_name(std::string_view name);
 /// ("data_molecules/NAME"), and nothing else (no other folder, no "..", no NUL).
 bool is_site_file_name(std::string_view name);
 
-/// The record as it is saved.
-std::string site_manifest_text(const SiteFiles& files);
+/// Appends the line of one file to the lines of a record.
+void append_site_manifest_line(std::string& lines, std::string_view name, const FilePrint& print);
 
-/// The record saved as `text`; nullopt when it is not one, or damaged, or names a file that
-/// is_site_file_name refuses.
+/// The record as it is saved, of the lines given (see append_site_manifest_line) in their order.
+/// A file named twice (two molecules that share it) is written twice, and the later line holds.
+std::string site_manifest_text(std::string_view lines);
+
+/// The record of `files` as it is saved, one line each in the order given.
+std::string site_manifest_text(std::span<const ListFile> files);
+
+/// Whether two records, as saved, name the same files in the same order, whatever the files
+/// held: then neither names a file that the other does not. Looks at nothing but the names.
+bool name_the_same_files(std::string_view record, std::string_view other);
+
+/// The record saved as `text`, the later line holding for a file named twice; nullopt when it is
+/// not one, or damaged, or names a file that is_site_file_name refuses.
 std::optional<SiteFiles> read_site_manifest(std::string_view text);
 
 }  // namespace molsite

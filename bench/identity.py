@@ -8,6 +8,8 @@ Each list is made by bench/generate.py with a fixed seed and built by the given 
 empty site folder. The SHA-256 of the list's inputs (control file, data sets, notes) and of what the
 run gives (every file of the site by its path, the date line of the index page left out, and the
 run's exit status and console output) are compared with the values pinned in bench/identity.sha256.
+The record of a list's files that molsite keeps in the site (".LIST.molsite-files") is left out:
+it is molsite's bookkeeping, not what the site shows, and has tests of its own.
 When the inputs differ, the generator changed and the pinned values say nothing about molsite.
 
 Usage: identity.py MOLSITE WORK_FOLDER [--update]
@@ -30,14 +32,21 @@ LISTS = (("small", 300, 30, 60), ("large", 10, 1000, 1000))
 DATE_LINE = re.compile(rb"^ Date:\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}$", re.MULTILINE)
 
 
-def files_of(folder):
+def files_of(folder, leave_out=lambda path: False):
     """Every file under `folder`, by its path relative to it, in a fixed order."""
     found = []
     for root, dirs, names in os.walk(folder):
         dirs.sort()
         for name in names:
-            found.append(os.path.relpath(os.path.join(root, name), folder))
+            path = os.path.relpath(os.path.join(root, name), folder)
+            if not leave_out(path):
+                found.append(path)
     return sorted(found)
+
+
+def is_list_record(path):
+    """The record of a list's files in the site's folder."""
+    return os.sep not in path and path.startswith(".") and path.endswith(".molsite-files")
 
 
 def digest_of(folder, paths, normalise=lambda data: data):
@@ -85,7 +94,7 @@ def site_digest(molsite, work):
             os.remove(os.path.join(work, name))
     run = subprocess.run([molsite, "files.txt", "data_sets"], cwd=work, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
-    digest = hashlib.sha256(digest_of(site, files_of(site),
+    digest = hashlib.sha256(digest_of(site, files_of(site, is_list_record),
                                       lambda data: DATE_LINE.sub(b" Date:", data)).encode())
     digest.update(f"exit {run.returncode}\n".encode() + run.stdout)
     return digest.hexdigest()

@@ -240,7 +240,7 @@ bench_list() {
   measured "$work" "$tmp/report" "$molsite" list data_sets
   expect_success "$name: molsite"
   facts+=("$(check touched "$site" "$tmp/snapshot.json" list.html "data_molecules/${changed}_jmol.html" \
-    "data_molecules/$stem.xyz" "data_molecules/$stem.svg" list_catalogue.html list.json)")
+    "data_molecules/$stem.xyz" "data_molecules/$stem.svg" list_catalogue.html list.json .list.molsite-files)")
   # The rebuilt site is the site a first build of the changed list writes.
   mkdir -p "$dir/fresh/work"
   cp "$work"/*.txt "$dir/fresh/work/"

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 #include "site/dataset_listing.hpp"
 #include "site/index_page.hpp"
 #include "site/molecule_table.hpp"
+#include "site/site_manifest.hpp"
 #include "site/thumbnail.hpp"
 #include "site/viewer_page.hpp"
 
@@ -425,6 +427,28 @@ inline std::string control_file_input(std::string_view bytes) {
     write_viewer_closing(page);
   }
   write_index_closing(index);
+  return "";
+}
+
+/// A record of a list's files from bytes: the bytes as a whole record, and as the lines of one
+/// with its heading and a fingerprint that fits (so that the lines are read, not refused for
+/// the fingerprint). A record read names only files of the site's two folders, and saved again
+/// it reads back the same. Returns what went wrong, or "".
+inline std::string site_manifest_input(std::string_view bytes) {
+  static_cast<void>(read_site_manifest(bytes));
+  std::string text = "molsite site files 1\n";
+  text.append(bytes);
+  char check[20];
+  std::snprintf(check, sizeof check, "%016llx\n", static_cast<unsigned long long>(fingerprint_of(text)));
+  text += check;
+  const std::optional<SiteFiles> files = read_site_manifest(text);
+  if (!files) return "";
+  for (const auto& [name, print] : *files)
+    if (!is_site_file_name(name)) return "a record names a file outside the site's folders";
+  std::vector<ListFile> listed;
+  for (const auto& [name, print] : *files)
+    listed.push_back({name, print});
+  if (read_site_manifest(site_manifest_text(listed)) != files) return "a record saved again reads otherwise";
   return "";
 }
 

@@ -116,15 +116,18 @@ TEST(CatalogueSite, ARebuildAfterOneDataSetChangedTouchesOnlyThatMoleculesFilesA
   const struct {
     const char* name;
     std::string dataset;
-    std::vector<std::string> touched;  // besides the index page, whose date changes
+    // Besides the index page, whose date changes, and the record of the list's files, which
+    // holds the new fingerprints.
+    std::vector<std::string> touched;
   } cases[] = {
       {"a bond length",
        water("0.97"),
-       {"data_molecules/W3.svg", "data_molecules/W3.xyz", "data_molecules/W3_jmol.html"}},
+       {".list.molsite-files", "data_molecules/W3.svg", "data_molecules/W3.xyz",
+        "data_molecules/W3_jmol.html"}},
       {"an atom more",
        "PM7\nwater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\nH 0.0 0.0 1.5\n\n",
-       {"data_molecules/W3.svg", "data_molecules/W3.xyz", "data_molecules/W3_jmol.html", "list.json",
-        "list_catalogue.html"}},
+       {".list.molsite-files", "data_molecules/W3.svg", "data_molecules/W3.xyz",
+        "data_molecules/W3_jmol.html", "list.json", "list_catalogue.html"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +140,7 @@ TEST(CatalogueSite, ARebuildAfterOneDataSetChangedTouchesOnlyThatMoleculesFilesA
     site.write("files.txt", control);
     ASSERT_EQ(run_molsite(site.work(), {"list", "sets"}).exit_status, 0);
     const std::map<std::string, Written> before = written_files(site);
-    ASSERT_EQ(before.size(), 3u + 5 * 3);
+    ASSERT_EQ(before.size(), 4u + 5 * 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     site.write("sets/W3.kvi", c.dataset);
@@ -180,8 +183,10 @@ TEST(CatalogueSite, NoCatalogueWritesNoneOfItsFilesAndTheSameOthers) {
   ASSERT_EQ(run_molsite(with.work(), {"list", "sets"}).exit_status, 0);
   ASSERT_EQ(run_molsite(without.work(), {"--no-catalogue", "list", "sets"}).exit_status, 0);
   EXPECT_EQ(testing::file_names(with.html()),
-            (std::vector<std::string>{"data_molecules", "list.html", "list.json", "list_catalogue.html"}));
-  EXPECT_EQ(testing::file_names(without.html()), (std::vector<std::string>{"data_molecules", "list.html"}));
+            (std::vector<std::string>{".list.molsite-files", "data_molecules", "list.html", "list.json",
+                                      "list_catalogue.html"}));
+  EXPECT_EQ(testing::file_names(without.html()),
+            (std::vector<std::string>{".list.molsite-files", "data_molecules", "list.html"}));
   std::vector<std::string> pages = testing::file_names(with.pages());
   EXPECT_EQ(pages,
             (std::vector<std::string>{"Gone.xyz", "Gone_jmol.html", "W1.svg", "W1.xyz", "W1_jmol.html"}));

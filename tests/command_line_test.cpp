@@ -79,6 +79,9 @@ TEST(CommandLine, FaultsSayWhatIsWrongInOneLine) {
       {{".txt", "sets"}, "the list name is empty", false},
       {{"../../x", "sets"}, "the list name '../../x' must not contain '/' or '\\'", false},
       {{"a\\b", "sets"}, "the list name 'a\\b' must not contain '/' or '\\'", false},
+      {{"a\"b", "sets"}, "the list name 'a\"b' must not contain '\"', '<' or '>'", false},
+      {{"<b>gas.txt", "sets"}, "the list name '<b>gas.txt' must not contain '\"', '<' or '>'", false},
+      {{"gas>", "sets"}, "the list name 'gas>' must not contain '\"', '<' or '>'", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

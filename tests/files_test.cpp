@@ -3,11 +3,13 @@
 // and holding back interrupts until the run asks for them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -68,6 +70,35 @@ TEST(ReadRegularFile, ReadsFilesAndRefusesEverythingElseWithoutWaiting) {
   EXPECT_EQ(input_failure_reason({InputStatus::too_large, 0, 9}), "larger than the limit of 9 bytes");
   EXPECT_EQ(input_failure_reason({InputStatus::too_large, 0, input_size_limit}),
             "larger than the limit of 256 MiB");
+}
+
+// Only what lies in the file or its name makes an input missing or unreadable; a failure of the
+// system (no descriptor left, no memory, a disk that fails) says nothing of the file.
+TEST(ReadRegularFile, TellsTheFilesFaultsFromTheSystems) {
+  TempSite site;
+  fs::create_symlink("loop", site.work() / "loop");
+  site.write("set.kvi", "PM7\ntitle\n");
+  std::string content;
+  EXPECT_EQ(read_regular_file((site.work() / "loop").string(), content).status, InputStatus::unreadable);
+  for (int error : {EMFILE, ENFILE, ENOMEM, EIO, EINTR}) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(input_status_of(error), InputStatus::failed);
+  }
+  EXPECT_EQ(input_status_of(EACCES), InputStatus::unreadable);
+  EXPECT_EQ(input_failure_reason({InputStatus::failed, EMFILE}), "Too many open files");
+
+  // A process that may open no more files: a good data set is not "missing" or "unreadable".
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+    std::string text;
+    const Input input = read_regular_file((site.work() / "set.kvi").string(), text);
+    ::_exit(input.status == InputStatus::failed && input.error == EMFILE ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Every way of bringing a new file into being, and of replacing an old one.

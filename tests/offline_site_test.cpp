@@ -168,7 +168,12 @@ TEST(OfflineSite, EveryOtherFileIsTheSameWithAndWithoutTheScriptsAndTheKit) {
     RunResult r = run_molsite(site.work(), with(fixture_args, option));
     ASSERT_EQ(r.exit_status, 0) << r.err;
     std::map<std::string, std::string> got = site_files(site);
+    // The record of the list's files names the scripts too.
     std::erase_if(got, [](const auto& file) { return file.first.ends_with(".xyz.js"); });
+    if (std::string_view(option) == "--offline") {
+      EXPECT_NE(got[".fixtures.molsite-files"].find(" data_molecules/water.xyz.js\n"), std::string::npos);
+      got[".fixtures.molsite-files"] = want.at(".fixtures.molsite-files");
+    }
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [name, content] : want)
       EXPECT_TRUE(got[name] == content) << name << " differs";
@@ -200,11 +205,23 @@ TEST(OfflineSite, ScriptsAreKeptLikeTheOtherFilesOnARebuild) {
   EXPECT_EQ(script_call(read_file(site.pages() / "ammonia.xyz.js"))->second,
             read_file(site.pages() / "ammonia.xyz"));
 
-  // A rebuild without --offline removes no script.
-  const std::string water_script = read_file(water);
-  ASSERT_EQ(run_molsite(site.work(), fixture_args).exit_status, 0);
-  EXPECT_EQ(read_file(water), water_script);
-  EXPECT_TRUE(fs::exists(methanol));
+  // A rebuild without --offline removes the scripts, which would show a page opened from disk
+  // the geometry of an older build; one edited since molsite wrote it is named and kept.
+  site.write("../HTML Files/data_molecules/water.xyz.js", "edited\n");
+  RunResult plain = run_molsite(site.work(), fixture_args);
+  ASSERT_EQ(plain.exit_status, 0) << plain.err;
+  EXPECT_EQ(read_file(water), "edited\n");
+  EXPECT_FALSE(fs::exists(methanol));
+  std::vector<std::string> scripts;
+  for (const std::string& name : testing::file_names(site.pages()))
+    if (name.ends_with(".js")) scripts.push_back(name);
+  EXPECT_EQ(scripts, std::vector<std::string>{"water.xyz.js"});
+  EXPECT_NE(
+      plain.err.find("molsite: kept '../HTML Files/data_molecules/water.xyz.js', which this list no longer "
+                     "writes: it was changed since molsite wrote it\n"),
+      std::string::npos)
+      << plain.err;
+  EXPECT_NE(plain.err.find(" unchanged, 15 removed)"), std::string::npos) << plain.err;
 }
 
 }  // namespace

@@ -81,9 +81,11 @@ void edit_page_keeping_its_length(const TempSite& site, int k) {
   site.write("../HTML Files/data_molecules/" + name, content);
 }
 
-// The messages of a run without the count of files found unchanged, which only a rebuild has.
-std::string without_unchanged_count(const std::string& err) {
-  return std::regex_replace(err, std::regex(" \\(\\d+ files? unchanged\\)"), "");
+// The messages of a run without the counts of files found unchanged and removed, which only a
+// rebuild has.
+std::string without_file_counts(const std::string& err) {
+  return std::regex_replace(err, std::regex(" \\((\\d+ files? unchanged)?(, )?(\\d+ (files? )?removed)?\\)"),
+                            "");
 }
 
 TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
@@ -91,6 +93,7 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
     const char* name;
     std::function<void(Inputs&)> change_inputs;
     std::function<void(const TempSite&)> change_site;  // after the inputs are written
+    std::vector<std::string> first_options{};          // of the builds before the change only
   } cases[] = {
       {"nothing changed", {}, {}},
       {"a data set edited", [](Inputs& in) { in.files["sets/W7.kvi"] = water("water 7", "0.97"); }, {}},
@@ -156,6 +159,32 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       {"a coordinate file removed", {}, [](const TempSite& s) { fs::remove(s.pages() / "W10.xyz"); }},
       {"the site removed", {}, [](const TempSite& s) { fs::remove_all(s.html()); }},
       {"the record damaged", {}, [](const TempSite& s) { s.write(".list.molsite-cache", "molsite build"); }},
+      // What the list no longer has goes: the files of molecules taken out or renamed, the
+      // coordinate scripts of a build with --offline, the catalogue and thumbnails of one with it.
+      {"a molecule taken out",
+       [](Inputs& in) {
+         std::string& c = in.control();
+         c.erase(c.find("H2O\nW20\n"), std::string("H2O\nW20\nWater 20\n").size());
+       },
+       {}},
+      {"a molecule renamed",
+       [](Inputs& in) {
+         std::string& c = in.control();
+         c.replace(c.find("\nW4\n"), 4, "\nW4 renamed\n");
+         in.files["sets/W4 renamed.kvi"] = in.files["sets/W4.kvi"];
+         in.files.erase("sets/W4.kvi");
+       },
+       {}},
+      {"the last molecules taken out",
+       [](Inputs& in) {
+         std::string& c = in.control();
+         c.erase(c.find("H2O\nW23\n"));
+       },
+       {}},
+      {"a build with --offline, then one without", {}, {}, {"--offline"}},
+      {"a build with the catalogue, then one without",
+       [](Inputs& in) { in.args.insert(in.args.begin(), "--no-catalogue"); },
+       {}},
   };
   // Unsettled, the files of the first build may have been written in the same tick of the file
   // system's clock as the folder's last change, so the rebuild reads them to compare. Settled,
@@ -167,13 +196,15 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       Inputs inputs = sample_inputs();
       TempSite site;
       inputs.write(site);
-      RunResult first = run_molsite(site.work(), inputs.args);
+      std::vector<std::string> first_args = c.first_options;
+      first_args.insert(first_args.end(), inputs.args.begin(), inputs.args.end());
+      RunResult first = run_molsite(site.work(), first_args);
       ASSERT_EQ(first.exit_status, 0) << first.err;
       if (settled) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         site.write("../HTML Files/data_molecules/passing.txt", "");
         fs::remove(site.pages() / "passing.txt");
-        ASSERT_EQ(run_molsite(site.work(), inputs.args).exit_status, 0);
+        ASSERT_EQ(run_molsite(site.work(), first_args).exit_status, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a change below shows in the stamps
       }
 
@@ -192,12 +223,11 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       ASSERT_EQ(built.exit_status, 0) << built.err;
 
       EXPECT_EQ(rebuilt.exit_status, 0);
-      EXPECT_EQ(without_unchanged_count(rebuilt.err), built.err);
+      EXPECT_EQ(without_file_counts(rebuilt.err), built.err);
       std::map<std::string, std::string> got = site_files(site);
-      if (!fs::exists(fresh.html() / "list.html")) {  // the old list's index and catalogue stay
-        got.erase("list.html");
-        got.erase("list_catalogue.html");
-        got.erase("list.json");
+      if (!fs::exists(fresh.html() / "list.html")) {  // the old list's own files stay
+        for (const char* name : {"list.html", "list_catalogue.html", "list.json", ".list.molsite-files"})
+          got.erase(name);
       }
       std::map<std::string, std::string> want = site_files(fresh);
       EXPECT_EQ(got.size(), want.size());

@@ -56,9 +56,9 @@ class BuiltSite : public ::testing::Test {
       site_.write(std::string("sets/") + name + ".kvi", water(std::string("first ") + name));
     ASSERT_EQ(run_molsite(site_.work(), {"--quiet", "list", "sets"}).exit_status, 0);
     before_ = snapshot(site_.html());
-    // The index page, the catalogue page and file, and each molecule's page, coordinate file
-    // and thumbnail.
-    ASSERT_EQ(before_.size(), 12u);
+    // The index page, the catalogue page and file, the record of the list's files, and each
+    // molecule's page, coordinate file and thumbnail.
+    ASSERT_EQ(before_.size(), 13u);
     // Time stamps of a second run must differ from the first's if the files are rewritten.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -151,8 +151,9 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
     EXPECT_EQ(after[name], state);
   }
 
-  // One data set changed: its page, coordinate file and thumbnail are replaced, nothing else (the
-  // index page is, when its date line has moved on; the catalogue says nothing new of a moved atom).
+  // One data set changed: its page, coordinate file and thumbnail are replaced, and the record of
+  // the list's files that holds their fingerprints; nothing else (the index page is, when its date
+  // line has moved on; the catalogue says nothing new of a moved atom).
   site_.write("sets/Two.kvi", "PM7\nsecond Two\n\nO 0.0 0.0 0.0\nH 0.97 0.0 0.0\nH -0.24 0.93 0.0\n\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::map<std::string, FileState> previous = snapshot(site_.html());
@@ -162,8 +163,8 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
   std::vector<std::string> changed;
   for (const auto& [name, state] : after)
     if (!(previous[name] == state) && name != "list.html") changed.push_back(name);
-  EXPECT_EQ(changed, (std::vector<std::string>{"data_molecules/Two.svg", "data_molecules/Two.xyz",
-                                               "data_molecules/Two_jmol.html"}));
+  EXPECT_EQ(changed, (std::vector<std::string>{".list.molsite-files", "data_molecules/Two.svg",
+                                               "data_molecules/Two.xyz", "data_molecules/Two_jmol.html"}));
 }
 
 TEST_F(BuiltSite, ASymbolicLinkInTheSiteIsReplacedNotWrittenThrough) {
@@ -225,7 +226,8 @@ TEST(Interrupt, EveryFileIsOldOrCompleteNewAndTheIndexStays) {
     EXPECT_EQ(after["list.html"], before["list.html"]);
     int replaced = 0;
     for (const auto& [name, state] : after) {
-      if (state == before[name]) continue;
+      // The record of the list's files takes in what the run put in place before the signal.
+      if (state == before[name] || name == ".list.molsite-files") continue;
       std::string expected = before[name].content;
       for (const std::string& title : titles)
         for (std::size_t at = expected.find(title); at != std::string::npos;

@@ -323,6 +323,79 @@ TEST(RunSafety, EndToEndCases) {
   }
 }
 
+// Forty molecules with a notes file each, one of them changed by `version`: enough for data sets
+// opened ahead, builders and the writer to want more descriptors than a low limit gives.
+void write_forty(const TempSite& site, int version = 1) {
+  std::string list = "h\n++++\n++++\n";
+  for (int k = 1; k <= 40; ++k) {
+    const std::string name = std::string("W").append(std::to_string(k));
+    list.append("H2O\n").append(name).append("\nWater\n");
+    site.write("sets/" + name + ".kvi",
+               water(k == 7 ? std::string("version ").append(std::to_string(version)) : name));
+    site.write(name + ".txt", "<p>Notes of " + name + "</p>\n");
+  }
+  site.write("files.txt", list);
+}
+
+RunResult run_with_open_files(const TempSite& site, rlim_t open_files) {
+  return Child(molsite_exe(), site.work(), {"gas", "sets"}, {.open_files = open_files}).wait();
+}
+
+// Under a low limit of open files the run either completes with the site of an unlimited run, or
+// ends with the line that names the file and the reason: never is a good data set "listed as
+// empty", a notes file "left out" or a page emptied.
+TEST(RunSafety, ALowLimitOfOpenFilesEmptiesNoPage) {
+  TempSite unlimited;
+  write_forty(unlimited);
+  ASSERT_EQ(run(unlimited, {"gas", "sets"}).exit_status, 0);
+  const std::map<std::string, std::string> fresh = site_content(unlimited);
+  for (rlim_t limit = 10; limit <= 64; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    TempSite site;
+    write_forty(site);
+    const RunResult r = run_with_open_files(site, limit);
+    EXPECT_EQ(r.killed_by, 0);
+    EXPECT_EQ(r.err.find("listed as empty"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("left out"), std::string::npos) << r.err;
+    if (r.exit_status == 0) {
+      EXPECT_EQ(site_content(site), fresh);
+      continue;
+    }
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    const std::vector<std::string> lines = split_lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_TRUE(lines[0].starts_with("molsite: cannot ") && lines[0].ends_with("': Too many open files"))
+        << lines[0];
+    EXPECT_EQ(lines[1], "molsite: the run ended early; no index page was written");
+    for (const auto& [name, content] : site_content(site)) {
+      EXPECT_EQ(content, fresh.at(name)) << name;
+    }
+  }
+}
+
+// A process with no descriptor to spare once the site is locked cannot open the first notes
+// file: the run ends at once, naming it, and the site of the run before stays as it was. (Not in
+// a build with sanitizers, whose own checks need descriptors to work.)
+TEST(RunSafety, NoDescriptorToSpareEndsTheRunAndKeepsTheSite) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's checks fail without descriptors";
+#endif
+  TempSite site;
+  write_forty(site);
+  ASSERT_EQ(run(site, {"gas", "sets"}).exit_status, 0);
+  write_forty(site, 2);
+  const std::map<std::string, FileState> before = snapshot(site);
+  // Standard input, output and error, the control file and the data set looked at in turn, then
+  // the lock: nothing is left for the molecules.
+  const RunResult r = run_with_open_files(site, 4);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "molsite: cannot read 'W1.txt': Too many open files\n"
+            "molsite: the run ended early; the index page '../HTML Files/gas.html' of the run before is left "
+            "as it was\n");
+  EXPECT_EQ(snapshot(site), before);
+}
+
 // Two runs started while a third holds the site: each waits, says so once, and runs when the site
 // is free; the site is then that of a fresh build. --no-wait refuses instead, writing nothing.
 TEST(RunSafety, RunsOnOneSiteTakeTurns) {

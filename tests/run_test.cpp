@@ -198,6 +198,11 @@ TEST(Run, StartUpFaultsWriteOneLineAndNothingElse) {
        {"../../x", "sets"},
        "",
        "molsite: the list name '../../x' must not contain '/' or '\\'\n"},
+      {"list name that would end the pages' link back to the index",
+       {},
+       {"gas\" onmouseover=\"alert(1)", "sets"},
+       "",
+       "molsite: the list name 'gas\" onmouseover=\"alert(1)' must not contain '\"', '<' or '>'\n"},
       {"no files.txt", [](const TempSite& s) { fs::remove(s.work() / "files.txt"); }, good,
        "  File 'files.txt' does not exist\n", ""},
       {"files.txt is a folder",
@@ -367,6 +372,36 @@ TEST(Run, CutNamesAndSharedFilesAreWarnedAbout) {
           "molsite: data set 'sets/Aplus.kvi' not found; listed as empty\n"
           "molsite: data set 'sets/" +
           std::string(120, 'n') + ".kvi' not found; listed as empty\n");
+}
+
+// A data-set name in Latin-1 names a page that no link finds in a browser: one line for the list,
+// before the first molecule, naming the first such molecule; a name in UTF-8 is no fault.
+TEST(Run, DataSetNamesThatAreNotUtf8AreWarnedAboutOnce) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::string warning;
+  } cases[] = {
+      {"one", "C2H6O\n\xC4thanol\nEthanol\nH2O\n\xC3\x84thanol\nS\n",
+       "molsite: the data-set name of molecule 1 ('\xEF\xBF\xBDthanol') is not UTF-8: a browser cannot "
+       "follow "
+       "the links to its page; write 'files.txt' in UTF-8\n"},
+      {"three", "H2O\nWater\nS\nC2H6O\n\xC4thanol\nS\nC2H6O\nM\xE9thanol\nS\nC2H6O\n\xC4thanol\nS\n",
+       "molsite: the data-set names of molecule 2 ('\xEF\xBF\xBDthanol') and 2 more are not UTF-8: a browser "
+       "cannot follow the links to their pages; write 'files.txt' in UTF-8\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempSite site;
+    site.write("files.txt", "h\n++++\n++++\n" + c.records);
+    site.write("sets/\xC3\x84thanol.kvi", water());
+    site.write("sets/Water.kvi", water());
+    RunResult r = run_molsite(site.work(), {"--quiet", "list", "sets"});
+    EXPECT_EQ(r.exit_status, 0);
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.warning);
+    EXPECT_EQ(r.err.find(c.warning, 1), std::string::npos);
+  }
 }
 
 // One line per molecule whose geometry has a fault, a warning for a formula that does not match

@@ -15,26 +15,6 @@
 namespace molsite {
 namespace {
 
-// Closes a file descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  /// Closes now and reports the error of the close (a delayed write error shows here).
-  int close() {
-    int result = ::close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // Reads `fd` into `content`: the `expected` bytes its size announced, or fewer when it ends
 // sooner (a file that grows meanwhile is read as it was when it was measured). Returns 0 or
 // the errno of the failed read.
@@ -123,6 +103,15 @@ pid_t temporary_owner(std::string_view name) {
 
 }  // namespace
 
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Descriptor::close() {
+  const int result = ::close(std::exchange(fd_, -1));
+  return result == 0 ? 0 : errno;
+}
+
 FileError::FileError(std::string_view action, const std::string& path, int error)
     : std::runtime_error("cannot " + std::string(action) + " '" + path +
                          "': " + (error != 0 ? std::strerror(error) : "input/output error")),
@@ -139,22 +128,39 @@ int open_to_read(const std::string& path) {
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
+InputStatus input_status_of(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return InputStatus::missing;
+    case EACCES:
+    case EPERM:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case ENXIO:
+    case ENODEV:
+      return InputStatus::unreadable;
+    default:
+      return InputStatus::failed;
+  }
+}
+
 Input read_regular_file(const std::string& path, std::string& content, int opened, std::uint64_t limit) {
   content.clear();
   if (opened < 0 && path.find('\0') != std::string::npos) return {InputStatus::missing, 0};
   const int fd = opened >= 0 ? opened : open_to_read(path);
   if (fd < 0) {
-    int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {InputStatus::missing, error};
-    return {InputStatus::unreadable, error};
+    const int error = errno;
+    return {input_status_of(error), error};
   }
   Descriptor file(fd);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return {InputStatus::unreadable, errno};
+  // Once the file is open, a failure of fstat or read lies in the system, not in the file.
+  if (::fstat(fd, &status) != 0) return {InputStatus::failed, errno};
   if (!S_ISREG(status.st_mode)) return {InputStatus::not_regular, 0};
   if (static_cast<std::uint64_t>(status.st_size) > limit) return {InputStatus::too_large, 0, limit};
   if (int error = read_all(fd, content, static_cast<std::size_t>(status.st_size)); error != 0)
-    return {InputStatus::unreadable, error};
+    return {InputStatus::failed, error};
   return {InputStatus::read, 0};
 }
 
@@ -217,6 +223,7 @@ std::string input_failure_reason(const Input& input) {
     case InputStatus::too_large:
       return "larger than the limit of " + size_text(input.limit);
     case InputStatus::unreadable:
+    case InputStatus::failed:
       break;
   }
   return input.error != 0 ? std::strerror(input.error) : "input/output error";
@@ -366,6 +373,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
+    held_ = std::exchange(other.held_, false);
   }
   return *this;
 }
@@ -377,7 +385,10 @@ FolderLock::Result FolderLock::take(const std::string& folder, bool wait) {
     return Result::failed;
   }
   for (;;) {
-    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return Result::taken;
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) {
+      held_ = true;
+      return Result::taken;
+    }
     const int error = errno;
     if (error == EINTR) continue;
     if (error == EWOULDBLOCK) return Result::busy;

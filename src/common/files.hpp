@@ -27,12 +27,32 @@ class FileError : public std::runtime_error {
   int error_;
 };
 
+/// A file's or a folder's descriptor, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor();
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  /// Gives the descriptor away, to a caller that closes it.
+  int release() { return std::exchange(fd_, -1); }
+  /// Closes now and reports the error of the close (a delayed write error shows here).
+  int close();
+
+ private:
+  int fd_;
+};
+
 enum class InputStatus {
   read,         ///< the whole file is in `content`
   missing,      ///< no file of that name (or a folder on the way is missing, or the name holds a NUL)
   not_regular,  ///< a folder, pipe, device or socket: nothing is read from it
-  unreadable,   ///< the file exists but could not be opened or read
+  unreadable,   ///< the file exists but its permissions (or a loop of links) keep it from being read
   too_large,    ///< a regular file larger than the limit: nothing is read from it
+  /// The system could not open or read the file just now: too many files open, memory
+  /// exhausted, an input/output error. It says nothing of the file, which may be a good one.
+  failed,
 };
 
 /// The largest input read (control file, data set, notes file, build record): 256 MiB, far above
@@ -57,6 +77,12 @@ Input read_regular_file(const std::string& path, std::string& content, int opene
 /// Opens `path` as read_regular_file does, for a read to come; the descriptor, or -1 when the
 /// file cannot be opened (the read then opens it again and reports why).
 int open_to_read(const std::string& path);
+
+/// What the errno of a failed open or read says of the file: `missing` (ENOENT, ENOTDIR),
+/// `unreadable` for what lies in the file and its name (permissions, a loop of links, a name too
+/// long, a socket or a device without a driver), and `failed` for everything else, which lies in
+/// the system (EMFILE, ENFILE, ENOMEM, EIO, ...).
+InputStatus input_status_of(int error);
 
 /// What the file system tells of a file without reading it: which file it is (device and inode),
 /// its size, and when its content (modified) and its status (changed) last changed. The time of
@@ -189,7 +215,8 @@ class FolderLock {
   };
   FolderLock() = default;
   ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+  FolderLock(FolderLock&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), error_(other.error_), held_(std::exchange(other.held_, false)) {}
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -197,10 +224,13 @@ class FolderLock {
   /// Takes the lock on `folder`, waiting for another holder to let it go when `wait` is set.
   Result take(const std::string& folder, bool wait);
   int error() const { return error_; }
+  /// Whether this process holds the lock.
+  bool held() const { return held_; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  bool held_ = false;
 };
 
 /// Removes from `folder` the temporary files (".molsite-<process id>-<n>.tmp") that FileReplacers

@@ -26,4 +26,12 @@ class Fingerprint {
   std::uint64_t state_ = 0;
 };
 
+/// What a file held: its size in bytes and the fingerprint of its content.
+struct FilePrint {
+  std::uint64_t size = 0;
+  std::uint64_t fingerprint = 0;
+  static FilePrint of(std::string_view content) { return {content.size(), fingerprint_of(content)}; }
+  bool operator==(const FilePrint&) const = default;
+};
+
 }  // namespace molsite

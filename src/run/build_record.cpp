@@ -93,10 +93,6 @@ class Cursor {
 
 }  // namespace
 
-FilePrint FilePrint::of(std::string_view content) {
-  return {content.size(), fingerprint_of(content)};
-}
-
 BuildRecord::BuildRecord(std::uint64_t program, int count)
     : program_(program), molecules_(static_cast<std::size_t>(count > 0 ? count : 0)) {}
 

@@ -18,17 +18,10 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "common/fingerprint.hpp"
 #include "site/molecule_files.hpp"
 
 namespace molsite {
-
-/// What a file held: its size and the fingerprint of its content.
-struct FilePrint {
-  std::uint64_t size = 0;
-  std::uint64_t fingerprint = 0;
-  static FilePrint of(std::string_view content);
-  bool operator==(const FilePrint&) const = default;
-};
 
 /// One of a molecule's files: what it held, and its stamp once it held it (empty when none
 /// could be taken: the file is then read to be compared).

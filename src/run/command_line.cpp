@@ -68,6 +68,10 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   // The index page is "../HTML Files/" + list name + ".html": a separator would put it elsewhere.
   if (list_name.find_first_of("/\\") != std::string_view::npos)
     return fault("the list name '" + std::string(written) + "' must not contain '/' or '\\'");
+  // The list name is written into an attribute of every page (the link back to the index page):
+  // a quote or an angle bracket there would end the attribute or the tag.
+  if (list_name.find_first_of("\"<>") != std::string_view::npos)
+    return fault("the list name '" + std::string(written) + "' must not contain '\"', '<' or '>'");
   if (operands.size() < 2 || trimmed(operands[1]).empty())
     return fault("the data-set folder is missing", true);
 
@@ -118,6 +122,9 @@ constexpr std::string_view help_text =
     "  .LIST_NAME.molsite-cache  the record of the last build, beside files.txt\n"
     "  ../HTML Files/            the site: the index page, the catalogue and, in\n"
     "                            data_molecules/, the molecules' pages and files\n"
+    "  ../HTML Files/.LIST_NAME.molsite-files\n"
+    "                            the record of the files the list wrote in the site;\n"
+    "                            those it no longer writes are removed\n"
     "  ../jsmol/                 the viewer kit\n";
 
 std::string_view usage_line() {

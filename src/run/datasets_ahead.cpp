@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "common/files.hpp"
@@ -27,8 +28,14 @@ DatasetsAhead::~DatasetsAhead() {
 void DatasetsAhead::open(int molecule) {
   std::atomic<int>& slot = slots_[static_cast<std::size_t>(molecule - 1)];
   if (slot.load() != none) return;  // taken already
+  if (out_of_descriptors_.load(std::memory_order_relaxed)) return;
   const int fd = open_to_read(path_of_(molecule));
-  if (fd < 0) return;  // the builder opens it again and reports why
+  if (fd < 0) {
+    // The builder opens it again and reports why. With no descriptor left, none more is taken
+    // ahead: those the builders and the writer need come first.
+    if (errno == EMFILE || errno == ENFILE) out_of_descriptors_.store(true, std::memory_order_relaxed);
+    return;
+  }
   // Only a request: a system that cannot read ahead reads when asked.
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
   int expected = none;

@@ -3,7 +3,7 @@
 // computed elsewhere), the disk then works on the next molecules' data sets while earlier ones are
 // computed, instead of each builder waiting for its own in turn. Every data set is still opened
 // once: a builder takes the descriptor opened for its molecule, or opens the file itself when
-// none was opened in time.
+// none was opened in time. None is opened ahead once the process has no descriptor left.
 #pragma once
 
 #include <atomic>
@@ -39,6 +39,7 @@ class DatasetsAhead {
   const std::function<std::string(int)> path_of_;
   std::vector<std::atomic<int>> slots_;  // molecule i at i - 1: none, taken, or a descriptor
   std::atomic<int> next_to_open_{1};
+  std::atomic<bool> out_of_descriptors_{false};  // an open ahead found none left: no more are made
 };
 
 }  // namespace molsite

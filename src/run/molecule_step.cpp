@@ -9,16 +9,17 @@ namespace molsite {
 
 namespace {
 
-// Hands the files just built to the step, in the order they are put in place. The contents are
-// swapped, not copied: the build keeps the step's old buffers, with their room, for its next
-// molecule.
-void hand_over(MoleculeFiles& files, Step& step) {
+// Hands the files just built to the step, in the order they are put in place, with their prints
+// as `recorded` holds them. The contents are swapped, not copied: the build keeps the step's old
+// buffers, with their room, for its next molecule.
+void hand_over(MoleculeFiles& files, const RecordedFiles& recorded, Step& step) {
   step.files.resize(files.count());
   auto out = step.files.begin();
-  files.for_each([&out](MoleculeFile name, SiteFile& file) {
+  files.for_each([&out, &recorded](MoleculeFile name, SiteFile& file) {
     out->name = name;
     out->path = file.path;
     out->content.swap(file.content);
+    out->print = recorded[name].print;
     out->in_place = false;
     ++out;
   });
@@ -33,16 +34,19 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
   step.molecule = i;
 
   // Notes and data set are read only when they are regular files; the build reports anything
-  // else.
+  // else. A read that the system failed (too many files open, an input/output error) says
+  // nothing of the file: the run ends there rather than list a good molecule as empty.
   const Input notes = read_regular_file(notes_path(molecule), work.notes_text);
+  if (notes.status == InputStatus::failed) throw FileError("read", notes_path(molecule), notes.error);
   const Input dataset =
       read_regular_file(dataset_path(site, molecule), work.dataset_text, steps.datasets_ahead.take(i));
+  if (dataset.status == InputStatus::failed)
+    throw FileError("read", dataset_path(site, molecule), dataset.error);
   const MoleculeTexts texts{notes, work.notes_text, dataset, work.dataset_text};
   const bool shares_files = steps.shares_files[static_cast<std::size_t>(i - 1)];
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);
-  bool thumbnail = false;
   if (const MoleculeRecord* last =
           take_from_record(steps.last_build, steps.this_build, i, molecule, inputs, step, work.file_text)) {
     built.tally = {.molecules = 1,
@@ -50,24 +54,18 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
                    .datasets_not_read = last->dataset_missing ? 1 : 0};
     // A summary that cannot be read shows the molecule without what it would say.
     built.summary = MoleculeSummary::from_text(last->summary).value_or(MoleculeSummary{});
-    thumbnail = last->files.with_thumbnail;
   } else {
     MoleculeBuild& build = work.build;
     build_molecule(steps.build, i, texts, work.geometry, build);
-    if (inputs != 0 && !build.ends_run) steps.this_build.keep(i, record_of(inputs, build));
+    // Each file is printed once, for this build's record and the record of the list's files.
+    MoleculeRecord record = record_of(inputs, build);
+    hand_over(build.files, record.files, step);
+    if (inputs != 0 && !build.ends_run) steps.this_build.keep(i, std::move(record));
     step.messages.swap(build.messages);
     built.tally = build.tally;
     built.summary = std::move(build.summary);
     built.ends_run = build.ends_run;
-    thumbnail = build.files.with_thumbnail;
-    hand_over(build.files, step);
   }
-
-  // A molecule that lost its geometry since an earlier build loses that build's thumbnail too,
-  // which would otherwise show a molecule the site no longer has. Not where another molecule's
-  // files have the same names: the writer may be putting that one's in place.
-  if (steps.build.catalogue && !thumbnail && !built.ends_run && !shares_files)
-    step.removed.push_back(molecule_file_path(molecule, MoleculeFile::thumbnail));
 }
 
 }  // namespace molsite

@@ -25,9 +25,9 @@ struct MoleculeSteps {
   DatasetsAhead& datasets_ahead;  ///< each builder takes its molecule's data set
 };
 
-/// Makes molecule i's step (1-based) into `built`, with the buffers of `work`. A molecule that
-/// lost its thumbnail since an earlier build has that thumbnail removed with its step, unless
-/// another molecule's files have the same names.
+/// Makes molecule i's step (1-based) into `built`, with the buffers of `work`. (A file that the
+/// molecule no longer has, such as the thumbnail of a geometry it lost, goes at the end of a
+/// completed run: see stale_files.)
 void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, BuiltMolecule& built);
 
 }  // namespace molsite

@@ -104,6 +104,7 @@ const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecor
     file->name = name;
     file->path = molecule_file_path(molecule, name);
     file->in_place = true;
+    file->print = recorded.print;
     all_hold = holds(*file++, recorded, last_build.folder(), buffer);
   });
   if (!all_hold) return nullptr;

@@ -24,10 +24,12 @@
 #include "run/build_record.hpp"
 #include "run/command_line.hpp"
 #include "run/datasets_ahead.hpp"
+#include "run/descriptor_budget.hpp"
 #include "run/molecule_builders.hpp"
 #include "run/molecule_step.hpp"
 #include "run/rebuild.hpp"
 #include "run/site_writer.hpp"
+#include "run/stale_files.hpp"
 #include "run/start_up.hpp"
 #include "run/viewer_kit_placement.hpp"
 #include "site/catalogue.hpp"
@@ -95,13 +97,23 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
   return step;
 }
 
-void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
-  const std::string unchanged =
-      unchanged_files > 0 ? " (" + std::to_string(unchanged_files) +
-                                std::string(plural(unchanged_files, " file", " files")) + " unchanged)"
-                          : std::string();
+// The summary line; the files left alone and those removed follow the pages, in brackets:
+// "(6 files unchanged, 3 removed)", "(1 file removed)".
+void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files,
+                   std::size_t removed_files) {
+  std::string files;
+  if (unchanged_files > 0)
+    files = std::to_string(unchanged_files) + std::string(plural(unchanged_files, " file", " files")) +
+            " unchanged";
+  if (removed_files > 0) {
+    const int removed = static_cast<int>(removed_files);
+    files += files.empty() ? std::to_string(removed) + std::string(plural(removed, " file", " files"))
+                           : ", " + std::to_string(removed);
+    files += " removed";
+  }
+  if (!files.empty()) files = " (" + files + ")";
   write_message_line(err, count, plural(count, " molecule, ", " molecules, "), tally.molecules,
-                     plural(tally.molecules, " page written", " pages written"), unchanged, ", ",
+                     plural(tally.molecules, " page written", " pages written"), files, ", ",
                      tally.with_faults, " with geometry faults, ", tally.datasets_not_read,
                      plural(tally.datasets_not_read, " data set missing", " data sets missing"));
 }
@@ -117,7 +129,10 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   const BuildRecord last_build = load_build_record(record_path, program, count, started.first_build);
   BuildRecord this_build(program, count);
   const std::string manual_address = installed_manual_address_here();
-  DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
+  // Under a low limit of open files, fewer threads and fewer data sets opened ahead.
+  const DescriptorShares descriptors =
+      share_descriptors(descriptors_free(), builder_threads(), static_cast<int>(molecules_ahead));
+  DatasetsAhead datasets_ahead(count, descriptors.datasets_ahead,
                                [&site](int i) { return dataset_path(site, site.table.slot(i)); });
   const MoleculeSteps steps{.build = {.site = site,
                                       .manual_address = manual_address,
@@ -134,15 +149,19 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   // writer thread starts after the watch, and the builders' threads start with interrupts held
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
+  // The files the run puts in place for the list; made before the writer, which reports them.
+  ListFiles list_files(site.list_name, count, started.lock.held());
   // The stamps of a molecule's files go into this build's record once the files are in place.
-  SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
-    if (step.molecule > 0)
-      for (const OutputFile& file : step.files)
-        this_build.stamp(step.molecule, file.name, file.stamp);
-  });
+  SiteWriter writer(console.err, SiteWriter::default_queue_length,
+                    [&this_build, &list_files](const Step& step) {
+                      list_files.placed(step);
+                      if (step.molecule > 0)
+                        for (const OutputFile& file : step.files)
+                          this_build.stamp(step.molecule, file.name, file.stamp);
+                    });
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
-  MoleculeBuilders builders(builder_threads(), count, molecules_ahead, writer,
+  MoleculeBuilders builders(descriptors.builders, count, molecules_ahead, writer,
                             [&steps](MoleculeWork& work, int i, BuiltMolecule& built) {
                               make_molecule_step(steps, work, i, built);
                             });
@@ -194,6 +213,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     // was not touched since, unless it changes stamp.
     this_build.set_folder(stamp_of(std::string(page_folder)));
     if (program != 0) save_build_record(record_path, this_build);
+    // With the index page in place, what the list no longer has goes.
+    list_files.finish(console.err);
   } catch (const FileError& failure) {
     write_message_line(console.err, failure.what());
     if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
@@ -206,7 +227,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     fail(console, failure.what());
   }
   clear_away_litter(options);
-  if (!options.quiet) write_summary(console.err, count, tally, writer.files_unchanged());
+  if (!options.quiet)
+    write_summary(console.err, count, tally, writer.files_unchanged(), list_files.removed().size());
 }
 
 }  // namespace

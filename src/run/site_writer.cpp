@@ -1,7 +1,5 @@
 #include "run/site_writer.hpp"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace molsite {
@@ -96,10 +94,6 @@ void SiteWriter::work() {
               ++unchanged;
             file.stamp = replacer_.last_stamp();
           }
-          for (const std::string& path : step.removed) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-          }
           if (placed_) placed_(step);
         } catch (...) {
           failure = std::current_exception();  // nothing after it is printed or written
@@ -111,7 +105,6 @@ void SiteWriter::work() {
         file.in_place = false;
         file.stamp = {};
       }
-      step.removed.clear();
       step.molecule = 0;
     }
 

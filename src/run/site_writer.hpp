@@ -2,7 +2,7 @@
 // files of one step at a time (a molecule's files, at last the catalogue and the index page)
 // together with the messages of that step; a writer thread prints the messages and replaces the
 // files in the order they were handed over, so the console reads as if everything happened one
-// after the other. After a failure nothing later is printed, written or removed.
+// after the other. After a failure nothing later is printed or written.
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/files.hpp"
+#include "common/fingerprint.hpp"
 #include "site/molecule_files.hpp"
 
 namespace molsite {
@@ -26,6 +27,9 @@ struct OutputFile {
   std::string content;
   bool in_place = false;  ///< the file was found holding its content already: nothing to write
   FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
+  /// In a molecule's step, what the file holds: the print of `content`, or with in_place the one
+  /// the record of the last build keeps (printed by the builder, not on the writer's thread).
+  FilePrint print;
   MoleculeFile name = MoleculeFile::page;  ///< which of the molecule's files it is, in a molecule's step
 };
 
@@ -34,9 +38,6 @@ struct Step {
   int molecule = 0;               ///< the molecule whose files these are; 0 for the site's own files
   std::string messages;           ///< printed before the files are put in place
   std::vector<OutputFile> files;  ///< put in place in this order
-  /// Files of an earlier build that the site no longer has, removed once `files` are in place;
-  /// one that is not there, or cannot be removed, is left as it is.
-  std::vector<std::string> removed;
 };
 
 class SiteWriter {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "common/memory_streams.hpp"
 #include "common/run_ended.hpp"
+#include "common/web_text.hpp"
 #include "site/control_file.hpp"
 #include "site/message_line.hpp"
 
@@ -54,6 +56,33 @@ void check_dataset_folder(Console& console, const std::string& folder) {
   if (!fs::is_directory(status)) fail(console, "data-set folder '" + shown(folder) + "' is not a folder");
 }
 
+// A page's file is named by the bytes of its data-set name, and a browser asks for the name it
+// reads in the link, as UTF-8: a name in another encoding (a Latin-1 "\xC4thanol") names a file
+// that no link finds. One line for the list, naming the first such molecule.
+void warn_of_names_not_utf8(std::ostream& err, const MoleculeTable& table) {
+  int first = 0;
+  int others = 0;
+  for (int i = 1; i <= table.count(); ++i) {
+    const std::string& name = table.slot(i).dataset_name;
+    if (valid_utf8(name) == name) continue;
+    if (first == 0)
+      first = i;
+    else
+      ++others;
+  }
+  if (first == 0) return;
+  const std::string named =
+      "molecule " + std::to_string(first) + " ('" + shown(valid_utf8(table.slot(first).dataset_name)) + "')";
+  if (others == 0)
+    write_message_line(
+        err, "the data-set name of ", named,
+        " is not UTF-8: a browser cannot follow the links to its page; write 'files.txt' in UTF-8");
+  else
+    write_message_line(err, "the data-set names of ", named, " and ", others, " more",
+                       " are not UTF-8: a browser cannot follow the links to their pages; write 'files.txt' "
+                       "in UTF-8");
+}
+
 // Warns of names cut to their field and of molecules whose files would overwrite each other's.
 // Tells which molecules share a file with another one.
 std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
@@ -89,6 +118,7 @@ std::vector<bool> check_names(std::ostream& err, const MoleculeTable& table) {
     else
       coordinate_owner.try_emplace(std::move(coordinates), i);
   }
+  warn_of_names_not_utf8(err, table);
   return shares_files;
 }
 
@@ -117,6 +147,9 @@ void check_datasets_found(Console& console, const SiteList& site) {
       const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
       ::close(fd);
       if (regular) return;
+    } else if (const int error = errno; input_status_of(error) == InputStatus::failed) {
+      // The system could not open it (too many files open, say): that tells nothing of the folder.
+      fail(console, "cannot read '" + shown(path) + "': " + std::strerror(error));
     }
     looked_for.insert(std::move(path));
   }

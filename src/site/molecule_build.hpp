@@ -27,7 +27,8 @@ struct BuildSettings {
 };
 
 /// A molecule's notes file and data set as the run read them: how each read went (see
-/// read_regular_file) and the text, empty unless it was read.
+/// read_regular_file; a read the system failed ends the run before the build) and the text,
+/// empty unless it was read.
 struct MoleculeTexts {
   Input notes;
   std::string_view notes_text;

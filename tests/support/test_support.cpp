@@ -87,10 +87,16 @@ Child::Child(const fs::path& program, const fs::path& folder, const std::vector<
     if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
         ::chdir(folder.c_str()) != 0)
       ::_exit(127);
+    // The program gets standard input, output and error and nothing else of the test's.
+    ::close_range(3, ~0U, 0);
     if (options.err == ErrorStream::closed) ::close(2);
     if (options.address_space != 0) {
       const rlimit limit{options.address_space, options.address_space};
       ::setrlimit(RLIMIT_AS, &limit);
+    }
+    if (options.open_files != 0) {
+      const rlimit limit{options.open_files, options.open_files};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
     }
     ::execv(argv[0], argv.data());
     ::_exit(127);

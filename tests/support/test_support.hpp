@@ -48,7 +48,8 @@ struct RunResult {
 };
 
 /// A program started in a folder (standard input from /dev/null, its output kept in temporary
-/// files), for tests that act on it while it runs. Killed when it goes, if still running.
+/// files, no other descriptor open), for tests that act on it while it runs. Killed when it
+/// goes, if still running.
 /// Where a started program's standard error goes.
 enum class ErrorStream {
   file,         ///< a file that the test reads
@@ -59,6 +60,7 @@ enum class ErrorStream {
 struct ChildOptions {
   ErrorStream err = ErrorStream::file;
   rlim_t address_space = 0;  ///< the limit of the program's address space; 0: none
+  rlim_t open_files = 0;     ///< the limit of the program's open files (ulimit -n); 0: none
 };
 
 class Child {

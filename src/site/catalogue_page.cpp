@@ -13,6 +13,7 @@
 #include "common/web_text.hpp"
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
+#include "site/collection_block.hpp"
 
 namespace molsite {
 
@@ -127,7 +128,9 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   write_markup_text(out, site.list_name);
-  out << ": catalogue</title>\n<style>\n" << page_style << "</style>\n</head>\n<body>\n<h1>";
+  out << ": catalogue</title>\n<style>\n" << page_style << "</style>\n</head>\n<body>\n";
+  write_collection_block(out, site);
+  out << "<h1>";
   write_markup_text(out, site.list_name);
   out << ": catalogue</h1>\n<p>";
   write_link(out, site.list_name + ".html", "Index page");

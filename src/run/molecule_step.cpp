@@ -43,6 +43,7 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);
   bool thumbnail = false;
+  FilePrint coordinates;
   if (const MoleculeRecord* last =
           take_from_record(steps.last_build, steps.this_build, i, molecule, inputs, step, work.file_text)) {
     built.tally = {.molecules = 1,
@@ -51,6 +52,7 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
     // A summary that cannot be read shows the molecule without what it would say.
     built.summary = MoleculeSummary::from_text(last->summary).value_or(MoleculeSummary{});
     thumbnail = last->files.with_thumbnail;
+    coordinates = last->files.coordinates.print;
   } else {
     MoleculeBuild& build = work.build;
     build_molecule(steps.build, i, texts, work.geometry, build);
@@ -60,8 +62,11 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
     built.summary = std::move(build.summary);
     built.ends_run = build.ends_run;
     thumbnail = build.files.with_thumbnail;
+    if (!steps.archive.empty()) coordinates = FilePrint::of(build.files.coordinates.content);
     hand_over(build.files, step);
   }
+  if (!steps.archive.empty())
+    steps.archive[static_cast<std::size_t>(i - 1)] = molecule_for_archive(texts, coordinates);
 
   // A molecule that lost its geometry since an earlier build loses that build's thumbnail too,
   // which would otherwise show a molecule the site no longer has. Not where another molecule's

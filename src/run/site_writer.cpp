@@ -94,6 +94,7 @@ void SiteWriter::work() {
               ++replaced;
             else
               ++unchanged;
+            file.in_place = replacement == Replacement::unchanged;
             file.stamp = replacer_.last_stamp();
           }
           for (const std::string& path : step.removed) {

@@ -24,8 +24,10 @@ namespace molsite {
 struct OutputFile {
   std::string path;
   std::string content;
-  bool in_place = false;  ///< the file was found holding its content already: nothing to write
-  FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
+  /// The file was found holding its content already: nothing to write. The writer sets it too
+  /// for a file it finds so, before `placed` sees the step.
+  bool in_place = false;
+  FileStamp stamp;  ///< the file's stamp once in place (set by the writer unless in_place)
   MoleculeFile name = MoleculeFile::page;  ///< which of the molecule's files it is, in a molecule's step
 };
 

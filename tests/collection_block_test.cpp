@@ -40,14 +40,14 @@ std::pair<std::string, std::string> parts_of(const std::string& block) {
 TEST(CollectionBlock, ShowsTheCollectionAtTheTopOfTheCatalogue) {
   const auto [html, json_ld] = parts_of(block_of(testing::water_clusters()));
   EXPECT_EQ(html, R"(<section class="collection">
-<p class="collection-title">Water clusters</p>
+<h2 class="collection-title">Water clusters</h2>
 <p class="collection-authors"><span>Ada Lovelace (Analytical Engine Laboratory) <a class="orcid" href="https://orcid.org/0000-0002-1825-0097">https://orcid.org/0000-0002-1825-0097</a></span>; <span>Johannes Diderik van der Waals</span></p>
 <p class="collection-facts"><span>Version 1.2</span> &middot; <span>Published 2026-05-01</span> &middot; <span>Licence: <a href="https://spdx.org/licenses/CC-BY-4.0.html">CC-BY-4.0</a></span> &middot; <span>DOI: <a href="https://doi.org/10.5281/zenodo.1234567">https://doi.org/10.5281/zenodo.1234567</a></span> &middot; <span>Keywords: water, clusters</span></p>
 <p class="collection-description">Optimised geometries.
 Second line.</p>
 <p class="collection-download">Everything in one file: <a href="water.zip">water.zip</a> (the data sets, the coordinate files, all molecules in one extended-XYZ file, the catalogue as JSON, CITATION.cff and the SHA-256 of every file)</p>
 <div class="collection-cite">
-<h2>How to cite</h2>
+<h3>How to cite</h3>
 <p class="citation">Lovelace, Ada; van der Waals, Johannes Diderik (2026). Water clusters. Version 1.2. https://example.org/water/ https://doi.org/10.5281/zenodo.1234567</p>
 <pre class="bibtex">@misc{lovelace2026water,
   author = {Lovelace, Ada and van der Waals, Johannes Diderik},
@@ -76,9 +76,9 @@ Second line.</p>
   const auto [bare, bare_json_ld] =
       parts_of(block_of({.title = "T"}, {.index_page = "t.html", .catalogue_data = "t.json"}));
   EXPECT_EQ(bare, R"(<section class="collection">
-<p class="collection-title">T</p>
+<h2 class="collection-title">T</h2>
 <div class="collection-cite">
-<h2>How to cite</h2>
+<h3>How to cite</h3>
 <p class="citation">T.</p>
 <pre class="bibtex">@misc{t,
   title = {{T}}
@@ -103,7 +103,7 @@ TEST(CollectionBlock, TextsOfTheFileAreTextOnThePage) {
   };
   const auto [html, json_ld] = parts_of(block_of(collection));
   // Every tag on the page is one of the block's own, with its own attributes.
-  const std::set<std::string> own_tags = {"section", "p", "span", "a", "div", "h2", "pre"};
+  const std::set<std::string> own_tags = {"section", "p", "span", "a", "div", "h2", "h3", "pre"};
   static const std::regex tag(R"(<(/?)([A-Za-z][A-Za-z0-9]*)([^>]*)>)");
   static const std::regex attribute(R"(\s+([A-Za-z-]+)=\"[^\"<>]*\")");
   int tags = 0;

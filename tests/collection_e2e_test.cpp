@@ -172,7 +172,7 @@ TEST(CollectionSite, TheCatalogueAndItsJsonCarryTheCollection) {
   const std::size_t block = page.find("<section class=\"collection\">");
   ASSERT_NE(block, std::string::npos);
   EXPECT_LT(block, page.find("<h1>"));
-  EXPECT_NE(page.find("<p class=\"collection-title\">Small molecules &amp; &lt;b&gt;friends&lt;/b&gt;</p>"),
+  EXPECT_NE(page.find("<h2 class=\"collection-title\">Small molecules &amp; &lt;b&gt;friends&lt;/b&gt;</h2>"),
             std::string::npos);
   EXPECT_EQ(page.find("<b>"), std::string::npos);
   const json dataset = json::parse(json_ld_of(page));

@@ -91,7 +91,7 @@ void write_facts(std::ostream& out, const Collection& collection) {
 }
 
 void write_citing(std::ostream& out, const Collection& collection) {
-  out << "<div class=\"collection-cite\">\n<h2>How to cite</h2>\n<p class=\"citation\">";
+  out << "<div class=\"collection-cite\">\n<h3>How to cite</h3>\n<p class=\"citation\">";
   write_markup_text(out, plain_citation(collection));
   out << "</p>\n<pre class=\"bibtex\">";
   std::ostringstream bibtex;
@@ -123,9 +123,9 @@ DatasetFiles dataset_files(const SiteList& site) {
 void write_collection_block(std::ostream& out, const Collection& collection, const DatasetFiles& files) {
   out << "<section class=\"collection\">\n";
   if (collection.title) {
-    out << "<p class=\"collection-title\">";
+    out << "<h2 class=\"collection-title\">";
     write_markup_text(out, single_line_text(*collection.title));
-    out << "</p>\n";
+    out << "</h2>\n";
   }
   write_authors(out, collection);
   write_facts(out, collection);

@@ -7,16 +7,16 @@
 // The block is plain HTML for a page whose Content-Security-Policy allows no inline script,
 // event handler or style attribute: the JSON-LD is a data block, never run, and the look comes
 // from these classes of the catalogue's stylesheet:
-//   collection            the block (a <section>)
-//   collection-title      the title (a <p>)
-//   collection-authors    the authors, "Name (affiliation)" each, with the ORCID iD as a link of
-//                         class "orcid"
-//   collection-facts      version, date, licence, DOI and keywords, each a <span>
-//   collection-description the description (a <p>)
-//   collection-download   the link to the archive (a <p>)
-//   collection-cite       "How to cite": an <h2>, the citation as a <p class="citation"> and the
-//                         BibTeX entry as a <pre class="bibtex">
-//   collection-publication the article that describes the collection (a <p>)
+//   collection              the block (a <section>)
+//   collection-title        the title (an <h2>, before the page's <h1>)
+//   collection-authors      the authors, "Name (affiliation)" each in a <span>, the ORCID iD as a
+//                           link of class "orcid"
+//   collection-facts        version, date, licence, DOI and keywords, each a <span>
+//   collection-description  the description (a <p>)
+//   collection-download     the link to the archive (a <p>)
+//   collection-cite         "How to cite" (a <div>): an <h3>, the citation as a <p class="citation">
+//                           and the BibTeX entry as a <pre class="bibtex">
+//   collection-publication  the article that describes the collection (a <p>)
 #pragma once
 
 #include <ostream>

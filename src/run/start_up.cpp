@@ -181,6 +181,7 @@ StartedSite start_up(CommandLine& command, Console& console) {
   site.transition_list = command.transition_list;
   site.with_archive = command.options.archive;
   const std::vector<RecordWarning> warnings = read_site(console, site, started.control_text);
+  if (!site.with_archive) std::string().swap(started.control_text);  // only the archive holds it
   const std::vector<std::string> collection_warnings =
       read_collection_file(console, site, started.collection_text);
   check_dataset_folder(console, site.dataset_folder);

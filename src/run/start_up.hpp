@@ -18,7 +18,7 @@ namespace molsite {
 /// A site whose start-up checks passed and whose folders are there.
 struct StartedSite {
   SiteList list;
-  std::string control_text;                    ///< files.txt as read, for the archive
+  std::string control_text;                    ///< files.txt as read, for the archive (else empty)
   std::optional<std::string> collection_text;  ///< collection.toml as read, when there is one
   std::vector<bool> shares_files;  ///< molecule i at i - 1: its page or coordinate file is another's too
   bool first_build = false;        ///< the page folder was created by this run

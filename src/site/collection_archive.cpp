@@ -221,7 +221,9 @@ std::string collection_archive(const CollectionArchive& archive, const ReadSourc
 }
 
 std::string_view zip_library_version() {
-  return archive_version_details();
+  // Asked once: the library makes its text anew at every call and lets go of the earlier one.
+  static const std::string version = archive_version_details();
+  return version;
 }
 
 void write_archive_readme(std::ostream& out, const Collection& collection, std::string_view list_name,

@@ -106,6 +106,7 @@ std::string make_archive(const SiteArchive& archive, std::string_view readme, st
         InputStatus::read)
       continue;
     parts.coordinate_files.push_back({coordinate_file_name(molecule), coordinates[k], {}});
+    // The frame's point group and molar mass stay unset: molsite does not work them out yet.
     frames.push_back({.number = i,
                       .name = molecule.species,
                       .formula = hill_formula(archive.summaries[static_cast<std::size_t>(i - 1)].elements),

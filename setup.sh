@@ -11,7 +11,12 @@
 #   help2man                  makes the man pages from the programs' --help
 #   dpkg-dev                  dpkg-shlibdeps, with which cpack -G DEB declares the libraries
 #                             that the programs of the Debian package need
-#   python3-ase               an outside reader of the archive's extended XYZ file, for a CI check
+#   python3-ase               an outside reader of the archive's extended XYZ file, for the tests
+#                             and a CI check
+#   python3-yaml, python3-bibtexparser
+#                             outside readers of CITATION.cff and of the catalogue's BibTeX entry,
+#                             for the tests
+#   unzip                     lists, tests and unpacks the archive in the tests
 #   chromium                  the browser that the browser tests drive (headless)
 #   nodejs, npm               to install the viewer kit's 3Dmol.js and the browser tests' driver,
 #                             pinned by package-lock.json (npm ci); without npm the viewer kit is
@@ -23,7 +28,8 @@
 set -u
 
 packages="libopenbabel-dev libgtest-dev chemical-structures-data libxxhash-dev libtomlplusplus-dev
-  nlohmann-json3-dev libarchive-dev help2man dpkg-dev python3-ase chromium"
+  nlohmann-json3-dev libarchive-dev help2man dpkg-dev python3-ase python3-yaml python3-bibtexparser unzip
+  chromium"
 
 installed() {
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]
@@ -46,7 +52,8 @@ consequence() {
     libarchive-dev) echo "molsite cannot be built" ;;
     help2man) echo "the man pages are not made" ;;
     dpkg-dev) echo "cpack -G DEB cannot make the Debian package" ;;
-    python3-ase) echo "the check of the archive by an outside reader is skipped" ;;
+    python3-ase) echo "the tests of the archive's extended-XYZ file fail" ;;
+    python3-yaml | python3-bibtexparser | unzip) echo "the tests of the citations and the archive fail" ;;
     chromium) echo "the browser tests are skipped" ;;
     npm) echo "the viewer kit is left out of molsite and the browser tests are skipped" ;;
   esac

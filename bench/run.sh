@@ -34,6 +34,8 @@
 #   BENCH_REPEAT          rounds per regime and list (default 7); medians are reported
 #   BENCH_SEED            seed of the generator (default 1)
 #   BENCH_LISTS           lists to measure (default "list9989 list200x1000")
+#   BENCH_OPTIONS         options given to the program measured (not to the program before) in
+#                         every run, split at blanks: "--archive" times the site with its archive
 #   BENCH_KEEP            set to keep the temporary folder: each list's work folder and its site
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +44,7 @@ root="$(pwd)"
 seed="${BENCH_SEED:-1}"
 repeat="${BENCH_REPEAT:-7}"
 lists="${BENCH_LISTS:-list9989 list200x1000}"
+read -r -a options <<<"${BENCH_OPTIONS:-}"
 
 need_package() {  # need_package COMMAND PACKAGE
   if ! command -v "$1" >/dev/null 2>&1; then
@@ -127,6 +130,7 @@ echo "program:  $(describe "$molsite")"
 echo "obabel:   $(obabel -V)"
 echo "machine:  $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "seed $seed, $repeat rounds; every timed command runs after sync, inputs in the page cache"
+[ "${#options[@]}" -eq 0 ] || echo "options of the program measured: ${options[*]}"
 
 # bench_list NAME MOLECULES MIN_ATOMS MAX_ATOMS
 bench_list() {
@@ -154,7 +158,7 @@ bench_list() {
     mv "$site" "$dir/site-before"
   fi
   rm -rf "$site"
-  measured "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
   expect_success "$name: molsite"
   record_memory "$name" first after
   check site "$site" "$work" list || fail "$name: the site is incomplete or its coordinates are wrong"
@@ -182,7 +186,7 @@ bench_list() {
       line+=" before $seconds s,"
     fi
     rm -rf "$site"
-    timed "$work" "$tmp/report" "$molsite" list data_sets
+    timed "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
     expect_success "$name: molsite"
     record "$name" first after "$k"
     line+=" molsite $seconds s,"
@@ -210,7 +214,7 @@ bench_list() {
       record "$name" rebuild before "$k"
       line+=" before $seconds s,"
     fi
-    timed "$work" "$tmp/report" "$molsite" list data_sets
+    timed "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
     expect_success "$name: molsite"
     record "$name" rebuild after "$k"
     line+=" molsite $seconds s,"
@@ -226,7 +230,7 @@ bench_list() {
   # next to it, should what they say of the molecule have changed).
   facts+=("$name:")
   check snapshot "$site" "$tmp/snapshot.json"
-  measured "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
   expect_success "$name: molsite"
   record_memory "$name" rebuild after
   facts+=("$(check touched "$site" "$tmp/snapshot.json")")
@@ -237,15 +241,17 @@ bench_list() {
   mv "$work/data_sets/$changed.kvi" "$dir/original.kvi"
   cp "$work/changed/$changed.kvi" "$work/data_sets/$changed.kvi"
   check snapshot "$site" "$tmp/snapshot.json"
-  measured "$work" "$tmp/report" "$molsite" list data_sets
+  measured "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
   expect_success "$name: molsite"
+  local archive=()
+  [[ " ${options[*]} " == *" --archive "* ]] && archive=(list.zip)
   facts+=("$(check touched "$site" "$tmp/snapshot.json" list.html "data_molecules/${changed}_jmol.html" \
-    "data_molecules/$stem.xyz" "data_molecules/$stem.svg" list_catalogue.html list.json .list.molsite-files)")
+    "data_molecules/$stem.xyz" "data_molecules/$stem.svg" list_catalogue.html list.json .list.molsite-files "${archive[@]}")")
   # The rebuilt site is the site a first build of the changed list writes.
   mkdir -p "$dir/fresh/work"
   cp "$work"/*.txt "$dir/fresh/work/"
   ln -s "$work/data_sets" "$dir/fresh/work/data_sets"
-  measured "$dir/fresh/work" "$tmp/report" "$molsite" list data_sets
+  measured "$dir/fresh/work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
   expect_success "$name: molsite"
   local same_site
   same_site="$(check same "$dir/fresh/HTML Files" "$site")" ||

@@ -1,5 +1,5 @@
-// The saved record of a build: what is kept comes back, and a record that is damaged anywhere,
-// cut short, or made by another program is not trusted at all.
+// The saved record of a build: what is kept of the molecules and the archive comes back, and a record that is
+// damaged anywhere, cut short, or made by another program is not trusted at all.
 #include "run/build_record.hpp"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,14 @@ RecordedFile printed(std::string_view content) {
   return {FilePrint::of(content), {}};
 }
 
+const ArchiveRecord archive{.inputs = 0xABCDEF,
+                            .file = {FilePrint::of("PK"), page_stamp},
+                            .folder = {.device = 2049, .inode = 1, .size = 4096, .modified_seconds = 8}};
+
 BuildRecord sample() {
   BuildRecord record(program, 3);
   record.set_folder(folder_stamp);
+  record.set_archive(archive);
   record.keep(1, {.inputs = 11,
                   .files = {.coordinates = printed("3\n \n"), .page = printed("<HTML>")},
                   .messages = "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n",
@@ -59,6 +64,8 @@ TEST(BuildRecord, WhatIsKeptComesBack) {
             (RecordedFiles{.coordinates = printed("3\n \n"), .page = {FilePrint::of("<HTML>"), page_stamp}}));
   EXPECT_EQ(first->summary, "H2O\t3");
   EXPECT_EQ(read.folder(), folder_stamp);
+  EXPECT_EQ(read.archive(), archive);
+  EXPECT_EQ(BuildRecord(program, 3).archive().inputs, 0u);  // a build without an archive
   EXPECT_EQ(first->messages, "molsite: molecule 1 (Water): formula \"H2O2\" does not match\n");
   EXPECT_FALSE(first->with_faults);
   const MoleculeRecord* third = read.find(3, 33);
@@ -90,7 +97,7 @@ TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
   EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
   EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
   EXPECT_FALSE(trusted(""));
-  EXPECT_FALSE(trusted("molsite build record 4\n"));
+  EXPECT_FALSE(trusted("molsite build record 5\n"));
   for (std::size_t at = 0; at < text.size(); ++at) {
     SCOPED_TRACE(at);
     std::string damaged = text;

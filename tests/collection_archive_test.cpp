@@ -10,6 +10,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +185,36 @@ TEST(CollectionArchive, UnpacksToItsFilesWithTheirChecksums) {
     EXPECT_TRUE(line.ends_with("(1980, 1, 1, 0, 0, 0) 0o100644 8 False False") ||
                 line.ends_with("(1980, 1, 1, 0, 0, 0) 0o100644 8 True False"))
         << line;
+}
+
+TEST(CollectionArchive, FilesReadFromTheirSourcesAsTheArchiveComesToThem) {
+  const Inputs inputs;
+  CollectionArchive sourced = inputs.archive;
+  for (CollectionFile& dataset : sourced.datasets)
+    dataset = {dataset.name, {}, "sets/" + dataset.name};
+  sourced.notes.push_back({"Lost.txt", {}, "lost"});
+  const std::map<std::string, std::string_view> files = {{"sets/Water dimer.kvi", inputs.water},
+                                                         {"sets/Jure\xC4\x8D"
+                                                          "ka 'odd' #1.kvi",
+                                                          inputs.other},
+                                                         {"sets/../shared/Water dimer.kvi", inputs.big}};
+  std::vector<std::string> read;
+  std::string buffer;
+  const std::string zip =
+      collection_archive(sourced, [&](const std::string& source) -> std::optional<std::string_view> {
+        read.push_back(source);
+        const auto file = files.find(source);
+        if (file == files.end()) return std::nullopt;
+        buffer = file->second;  // valid until the next read only
+        return std::string_view(buffer);
+      });
+  // Each file read once, in the archive's order; one that cannot be read is left out, of
+  // SHA256SUMS too: the archive is the one of the files that could be read.
+  EXPECT_EQ(read, (std::vector<std::string>{"lost", "sets/Water dimer.kvi",
+                                            "sets/Jure\xC4\x8D"
+                                            "ka 'odd' #1.kvi",
+                                            "sets/../shared/Water dimer.kvi"}));
+  EXPECT_EQ(zip, collection_archive(inputs.archive));
 }
 
 TEST(CollectionArchive, Readme) {

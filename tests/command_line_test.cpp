@@ -53,6 +53,14 @@ TEST(CommandLine, OptionsTurnTheSitesExtrasOnAndOff) {
   EXPECT_FALSE(all.catalogue);
   EXPECT_FALSE(all.wait);
   EXPECT_EQ(read_command_line({"--no-quiet", "gas", "sets"}).request, Request::fault);
+
+  EXPECT_FALSE(defaults.archive);
+  EXPECT_FALSE(defaults.report);
+  const CommandLine reported = read_command_line({"--report", "--x.json", "--archive", "gas", "sets"});
+  EXPECT_TRUE(reported.options.archive);
+  EXPECT_EQ(reported.options.report, "--x.json");  // the option's file, whatever its name
+  EXPECT_EQ(reported.list_name, "gas");
+  EXPECT_EQ(read_command_line({"--report=out/r.json", "gas", "sets"}).options.report, "out/r.json");
 }
 
 TEST(CommandLine, RequestsOtherThanASite) {
@@ -82,6 +90,8 @@ TEST(CommandLine, FaultsSayWhatIsWrongInOneLine) {
       {{"a\"b", "sets"}, "the list name 'a\"b' must not contain '\"', '<' or '>'", false},
       {{"<b>gas.txt", "sets"}, "the list name '<b>gas.txt' must not contain '\"', '<' or '>'", false},
       {{"gas>", "sets"}, "the list name 'gas>' must not contain '\"', '<' or '>'", false},
+      {{"--report"}, "the option '--report' needs the name of a file: --report FILE", true},
+      {{"--report=", "gas", "sets"}, "the option '--report' needs the name of a file: --report FILE", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);

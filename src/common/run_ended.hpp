@@ -9,6 +9,8 @@ namespace molsite {
 
 class RunEnded : public std::runtime_error {
  public:
+  /// `why` is the line that says why the run ended, as written (what() gives it), when there is
+  /// one.
   explicit RunEnded(int exit_status, const std::string& why = "run ended")
       : std::runtime_error(why), exit_status_(exit_status) {}
   int exit_status() const noexcept { return exit_status_; }

@@ -10,15 +10,17 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view heading = "molsite build record 4\n";
+constexpr std::string_view heading = "molsite build record 5\n";
 
-// Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, and a
-// molecule 6 besides its files, messages and summary. Which files a molecule has is one number
+// Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, the archive 17
+// (its inputs, its file and the site folder's stamp), and a molecule 6 besides its files,
+// messages and summary. Which files a molecule has is one number
 // (the coordinate file and the page always; 1: its coordinate script, 2: its thumbnail), and
 // its files follow in the order they are put in place.
 constexpr std::size_t number_size = 8;
 constexpr std::size_t file_numbers = 9;
 constexpr std::size_t molecule_numbers = 6;
+constexpr std::size_t archive_numbers = 1 + file_numbers + 7;
 constexpr std::uint64_t with_coordinate_script = 1;
 constexpr std::uint64_t with_thumbnail = 2;
 
@@ -109,6 +111,9 @@ BuildRecord BuildRecord::from_text(std::string_view text, std::uint64_t program,
   if (cursor.number() != program) return record;
   BuildRecord read(program, count);
   read.folder_ = cursor.stamp();
+  read.archive_.inputs = cursor.number();
+  read.archive_.file = cursor.file();
+  read.archive_.folder = cursor.stamp();
   while (cursor.ok() && !cursor.at_end()) {
     std::uint64_t molecule = cursor.number();
     MoleculeRecord entry;
@@ -148,7 +153,7 @@ void BuildRecord::stamp(int molecule, MoleculeFile file, const FileStamp& stamp)
 
 std::string BuildRecord::text() const {
   // The record's room is taken at once: for a long list it runs to megabytes.
-  std::size_t size = heading.size() + number_size * (1 + 7 + 1);
+  std::size_t size = heading.size() + number_size * (1 + 7 + archive_numbers + 1);
   for (const MoleculeRecord& entry : molecules_)
     if (entry.inputs != 0)
       size += number_size * (molecule_numbers + file_numbers * entry.files.count()) + entry.messages.size() +
@@ -158,6 +163,9 @@ std::string BuildRecord::text() const {
   text = heading;
   put(text, program_);
   put(text, folder_);
+  put(text, archive_.inputs);
+  put(text, archive_.file);
+  put(text, archive_.folder);
   for (std::size_t k = 0; k < molecules_.size(); ++k) {
     const MoleculeRecord& entry = molecules_[k];
     if (entry.inputs == 0) continue;

@@ -1,7 +1,8 @@
 // The record of a site's last build, kept beside the control file: for every molecule, a
 // fingerprint of everything its files (coordinate file, viewer page and the others a run may
 // write) were built from, the size and fingerprint of each file as it was written with the file
-// system's stamp of it, the lines the molecule printed and what the catalogue says of it. A rebuild that
+// system's stamp of it, the lines the molecule printed and what the catalogue says of it; and the
+// same of the site's archive, when it has one. A rebuild that
 // finds a molecule's inputs unchanged and its files still holding what was written takes the molecule from
 // the record instead of reading, converting and writing its geometry again. Whether a file still holds what
 // was written is told by its stamp when the stamp was settled before the build ended (see
@@ -44,6 +45,17 @@ struct MoleculeRecord {
   bool dataset_missing = false;
 };
 
+/// The archive of the site (LIST.zip) as the build that wrote it left it, so that a rebuild whose
+/// archive would hold the same keeps it without deflating it again.
+struct ArchiveRecord {
+  std::uint64_t inputs = 0;  ///< fingerprint of everything the archive holds; 0: no archive
+  RecordedFile file;         ///< the zip as written
+  /// The stamp of the site's folder when that build ended: the zip's stamp tells an untouched
+  /// file only when settled before it.
+  FileStamp folder;
+  bool operator==(const ArchiveRecord&) const = default;
+};
+
 class BuildRecord {
  public:
   /// An empty record for molecules 1..count, made by the program of identity `program`.
@@ -65,6 +77,9 @@ class BuildRecord {
   /// only file stamps settled before it tell an untouched file.
   const FileStamp& folder() const { return folder_; }
   void set_folder(const FileStamp& folder) { folder_ = folder; }
+  /// The site's archive; inputs 0 when the build wrote none.
+  const ArchiveRecord& archive() const { return archive_; }
+  void set_archive(const ArchiveRecord& archive) { archive_ = archive; }
   /// The record as it is saved: compact, with a fingerprint of the whole that tells a file cut
   /// short or damaged.
   std::string text() const;
@@ -72,6 +87,7 @@ class BuildRecord {
  private:
   std::uint64_t program_;
   FileStamp folder_;
+  ArchiveRecord archive_;
   std::vector<MoleculeRecord> molecules_;  // molecule i at i - 1
 };
 

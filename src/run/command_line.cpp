@@ -49,9 +49,17 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
                        : arg == "--no-viewer"    ? &command.options.viewer
                        : arg == "--no-catalogue" ? &command.options.catalogue
                        : arg == "--no-wait"      ? &command.options.wait
+                       : arg == "--archive"      ? &command.options.archive
                                                  : nullptr) {
       // The options named --no-... turn off what is on by default.
       *option = !arg.starts_with("--no-");
+      continue;
+    }
+    if (arg == "--report" || arg.starts_with("--report=")) {
+      std::string file =
+          arg == "--report" ? (++next < args.size() ? args[next] : std::string()) : arg.substr(9);
+      if (file.empty()) return fault("the option '--report' needs the name of a file: --report FILE", true);
+      command.options.report = std::move(file);
       continue;
     }
     return fault("unknown option '" + arg + "' (see molsite --help)");
@@ -108,6 +116,11 @@ constexpr std::string_view help_text =
     "  --no-catalogue  do not write the thumbnails, \"LIST_NAME_catalogue.html\" and\n"
     "                  \"LIST_NAME.json\"\n"
     "  --no-wait       end at once when another run is writing the same site\n"
+    "  --archive       also write \"LIST_NAME.zip\": the data sets, files.txt,\n"
+    "                  collection.toml, the coordinate files, all molecules in one\n"
+    "                  extended-XYZ file, the JSON catalogue, CITATION.cff, README.txt\n"
+    "                  and SHA256SUMS\n"
+    "  --report FILE   write a JSON report of the run to FILE, however the run ends\n"
     "  -h, --help      print this text\n"
     "  --version       print the version\n"
     "\n"
@@ -118,6 +131,8 @@ constexpr std::string_view help_text =
     "\n"
     "Files:\n"
     "  files.txt                 the molecule list, in the working folder\n"
+    "  collection.toml           the collection's title, authors, licence and DOI,\n"
+    "                            beside files.txt (optional)\n"
     "  DATASET_FOLDER/NAME.kvi   the data set of each molecule\n"
     "  .LIST_NAME.molsite-cache  the record of the last build, beside files.txt\n"
     "  ../HTML Files/            the site: the index page, the catalogue and, in\n"

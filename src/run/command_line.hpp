@@ -3,6 +3,7 @@
 // data sets. Every fault of the command line is found here, before anything is read or written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ struct RunOptions {
   bool viewer = true;     ///< the viewer kit is written beside the site
   bool catalogue = true;  ///< thumbnails and the catalogue page and file are written
   bool wait = true;       ///< a run waits for another run on the same site to end
+  bool archive = false;   ///< a completed run writes the archive LIST.zip
+  std::optional<std::string> report;  ///< the file that receives the JSON report of the run
 };
 
 struct CommandLine {

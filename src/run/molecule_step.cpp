@@ -47,6 +47,7 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);
+  FilePrint coordinates;  // what the coordinate file holds, for the archive
   if (const MoleculeRecord* last =
           take_from_record(steps.last_build, steps.this_build, i, molecule, inputs, step, work.file_text)) {
     built.tally = {.molecules = 1,
@@ -54,18 +55,22 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
                    .datasets_not_read = last->dataset_missing ? 1 : 0};
     // A summary that cannot be read shows the molecule without what it would say.
     built.summary = MoleculeSummary::from_text(last->summary).value_or(MoleculeSummary{});
+    coordinates = last->files.coordinates.print;
   } else {
     MoleculeBuild& build = work.build;
     build_molecule(steps.build, i, texts, work.geometry, build);
     // Each file is printed once, for this build's record and the record of the list's files.
     MoleculeRecord record = record_of(inputs, build);
     hand_over(build.files, record.files, step);
+    coordinates = record.files.coordinates.print;
     if (inputs != 0 && !build.ends_run) steps.this_build.keep(i, std::move(record));
     step.messages.swap(build.messages);
     built.tally = build.tally;
     built.summary = std::move(build.summary);
     built.ends_run = build.ends_run;
   }
+  if (!steps.archive.empty())
+    steps.archive[static_cast<std::size_t>(i - 1)] = molecule_for_archive(texts, coordinates);
 }
 
 }  // namespace molsite

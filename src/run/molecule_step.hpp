@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "run/build_record.hpp"
 #include "run/datasets_ahead.hpp"
 #include "run/molecule_builders.hpp"
+#include "run/site_archive.hpp"
 #include "site/molecule_build.hpp"
 
 namespace molsite {
@@ -23,6 +25,9 @@ struct MoleculeSteps {
   const BuildRecord& last_build;
   BuildRecord& this_build;        ///< each builder keeps the records of its own molecules
   DatasetsAhead& datasets_ahead;  ///< each builder takes its molecule's data set
+  /// With --archive, molecule i at i - 1: what the archive takes of it, noted by its step;
+  /// empty without.
+  std::span<MoleculeForArchive> archive{};
 };
 
 /// Makes molecule i's step (1-based) into `built`, with the buffers of `work`. (A file that the

@@ -5,13 +5,8 @@
 
 namespace molsite {
 
-namespace {
-
-// Whether the file still holds what the record says it held: told by its stamp when that is the
-// recorded one and was settled before the last build ended, else by reading the file. Sets the
-// file's stamp as it was found.
-bool holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
-           std::string& buffer) {
+bool still_holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
+                 std::string& buffer) {
   if (recorded.stamp.settled_before(last_folder) && stamp_of(file.path) == recorded.stamp) {
     file.stamp = recorded.stamp;
     return true;
@@ -19,8 +14,6 @@ bool holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last
   return read_file_of_size(file.path, recorded.print.size, buffer, file.stamp) &&
          FilePrint::of(buffer) == recorded.print;
 }
-
-}  // namespace
 
 std::string build_record_path(const std::string& list_name) {
   return "." + list_name + ".molsite-cache";
@@ -105,7 +98,7 @@ const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecor
     file->path = molecule_file_path(molecule, name);
     file->in_place = true;
     file->print = recorded.print;
-    all_hold = holds(*file++, recorded, last_build.folder(), buffer);
+    all_hold = still_holds(*file++, recorded, last_build.folder(), buffer);
   });
   if (!all_hold) return nullptr;
   step.messages = last->messages;

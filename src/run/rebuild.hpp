@@ -30,9 +30,19 @@ BuildRecord load_build_record(const std::string& path, std::uint64_t program, in
 /// not a file or a page, so the run does not fail for it.
 void save_build_record(const std::string& path, const BuildRecord& record);
 
+/// Whether the file at `file.path` still holds what the record says it held: told by its stamp
+/// when that is the recorded one and was settled before the last build ended (`last_folder`,
+/// the stamp of the file's folder then), else by reading the file into `buffer`. Sets the
+/// file's stamp as it was found.
+bool still_holds(OutputFile& file, const RecordedFile& recorded, const FileStamp& last_folder,
+                 std::string& buffer);
+
 /// The fingerprint of what every molecule's files are built from besides the molecule's own
 /// part of the list and its files: the program, the options, the manual's address, the list's
-/// name and page head. 0 when no record is kept (`program` is 0).
+/// name and page head. 0 when no record is kept (`program` is 0). The collection and --archive
+/// change no molecule's file (only the catalogue, the sitemap and the archive, which are made
+/// afresh at the end of every run) and so are not in it: a molecule's file that comes to show
+/// anything of them must add it here.
 std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const std::string& manual,
                           std::uint64_t program);
 

@@ -1,12 +1,15 @@
 // The run driver, which holds the order of a run: the command line, the start-up checks, then
 // the molecules in list order (built on worker threads, their files put in place by the writer
-// thread), and, once every molecule's files are in place, the catalogue, the index page, the
-// record of the build and the viewer kit.
+// thread), and, once every molecule's files are in place, the archive, the catalogue, the
+// sitemap, the index page, the record of the build and the viewer kit; and the report of the
+// run, however it ends.
 #include "run/run.hpp"
 
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +31,8 @@
 #include "run/molecule_builders.hpp"
 #include "run/molecule_step.hpp"
 #include "run/rebuild.hpp"
+#include "run/run_reporter.hpp"
+#include "run/site_archive.hpp"
 #include "run/site_writer.hpp"
 #include "run/stale_files.hpp"
 #include "run/start_up.hpp"
@@ -35,6 +40,8 @@
 #include "site/catalogue.hpp"
 #include "site/catalogue_json.hpp"
 #include "site/catalogue_page.hpp"
+#include "site/collection_archive.hpp"
+#include "site/collection_metadata.hpp"
 #include "site/index_page.hpp"
 #include "site/message_line.hpp"
 #include "site/molecule_build.hpp"
@@ -72,28 +79,53 @@ std::string_view plural(int n, std::string_view one, std::string_view more) {
   return n == 1 ? one : more;
 }
 
-// The line that says why the index page was not replaced.
-void report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
+// Writes the line that says why the index page was not replaced, and gives it.
+std::string report_index_kept(std::ostream& err, std::string_view why, const std::string& index_path) {
   std::error_code error;
-  if (fs::exists(index_path, error))
-    write_message_line(err, why, "; the index page '", shown(index_path),
-                       "' of the run before is left as it was");
-  else
-    write_message_line(err, why, "; no index page was written");
+  const std::string line = fs::exists(index_path, error)
+                               ? message_line(why, "; the index page '", shown(index_path),
+                                              "' of the run before is left as it was")
+                               : message_line(why, "; no index page was written");
+  err << line << '\n';
   err.flush();
+  return line;
 }
 
-// The catalogue page and the JSON catalogue of the site, as one step.
-Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+// The JSON catalogue of the site, LIST.json.
+std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+  std::string text;
+  StringOutput out(text);
+  write_catalogue_json(out, site, summaries, molsite_version);
+  return text;
+}
+
+// The catalogue page and the JSON catalogue `data` of the site, as one step.
+Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries, std::string data) {
   Step step;
   OutputFile& page = step.files.emplace_back();
   page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
   StringOutput page_text(page.content);
   write_catalogue_page(page_text, site, summaries);
-  OutputFile& data = step.files.emplace_back();
-  data.path = std::string(site_folder) + catalogue_data_name(site.list_name);
-  StringOutput data_text(data.content);
-  write_catalogue_json(data_text, site, summaries, molsite_version);
+  OutputFile& json = step.files.emplace_back();
+  json.path = std::string(site_folder) + catalogue_data_name(site.list_name);
+  json.content = std::move(data);
+  return step;
+}
+
+// The sitemap of the site's pages under the collection's address `url`: the index page, the
+// catalogue and every molecule's page.
+Step sitemap_step(const SiteList& site, const std::string& url, bool catalogue) {
+  std::vector<std::string> pages{index_page_name(site.list_name)};
+  if (catalogue) pages.push_back(catalogue_page_name(site.list_name));
+  std::set<std::string> listed;
+  for (const Molecule& molecule : site.table.molecules)
+    if (std::string page = viewer_page_name(molecule); listed.insert(page).second)
+      pages.push_back(std::move(page));
+  Step step;
+  OutputFile& sitemap = step.files.emplace_back();
+  sitemap.path = std::string(site_folder) + std::string(sitemap_name);
+  StringOutput text(sitemap.content);
+  write_sitemap(text, url, pages);
   return step;
 }
 
@@ -121,7 +153,11 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
 // built on worker threads and their files put in place by the writer thread, in list order;
 // this thread hands the one to the other, writes the index page and watches for interrupts.
-void build_site(const StartedSite& started, const RunOptions& options, Console& console) {
+// Once every molecule's files are in place come the archive, the catalogue, the sitemap and
+// the index page, in this order, so that no page in place links a file that is not. `reporter`,
+// when given, gathers the report of the run.
+void build_site(const StartedSite& started, const RunOptions& options, Console& console,
+                RunReporter* reporter) {
   const SiteList& site = started.list;
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
@@ -134,6 +170,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       share_descriptors(descriptors_free(), builder_threads(), static_cast<int>(molecules_ahead));
   DatasetsAhead datasets_ahead(count, descriptors.datasets_ahead,
                                [&site](int i) { return dataset_path(site, site.table.slot(i)); });
+  std::vector<MoleculeForArchive> archive_files(options.archive ? static_cast<std::size_t>(count) : 0);
   const MoleculeSteps steps{.build = {.site = site,
                                       .manual_address = manual_address,
                                       .quiet = options.quiet,
@@ -143,7 +180,11 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                             .site_inputs = site_inputs(site, options, manual_address, program),
                             .last_build = last_build,
                             .this_build = this_build,
-                            .datasets_ahead = datasets_ahead};
+                            .datasets_ahead = datasets_ahead,
+                            .archive = archive_files};
+  if (reporter != nullptr) reporter->start(count);
+  // Each molecule's lines and the summary are in the report on their own.
+  std::ostream& unreported = reporter != nullptr ? reporter->unreported() : console.err;
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
   // writer thread starts after the watch, and the builders' threads start with interrupts held
@@ -151,14 +192,22 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   InterruptWatch interrupts;
   // The files the run puts in place for the list; made before the writer, which reports them.
   ListFiles list_files(site.list_name, count, started.lock.held());
-  // The stamps of a molecule's files go into this build's record once the files are in place.
-  SiteWriter writer(console.err, SiteWriter::default_queue_length,
-                    [&this_build, &list_files](const Step& step) {
-                      list_files.placed(step);
-                      if (step.molecule > 0)
-                        for (const OutputFile& file : step.files)
-                          this_build.stamp(step.molecule, file.name, file.stamp);
-                    });
+  // The stamps of a molecule's files, and of the archive, go into this build's record once the
+  // files are in place.
+  const std::string archive_file = archive_path(site.list_name);
+  SiteWriter writer(unreported, SiteWriter::default_queue_length, [&](const Step& step) {
+    list_files.placed(step);
+    for (const OutputFile& file : step.files) {
+      if (step.molecule > 0) {
+        this_build.stamp(step.molecule, file.name, file.stamp);
+      } else if (options.archive && file.path == archive_file) {
+        ArchiveRecord archive = this_build.archive();
+        archive.file.stamp = file.stamp;
+        this_build.set_archive(archive);
+      }
+    }
+    if (reporter != nullptr) reporter->take_files(step);
+  });
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
   MoleculeBuilders builders(descriptors.builders, count, molecules_ahead, writer,
@@ -178,15 +227,18 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   auto stop_if_interrupted = [&](int done) {
     if (int signal = interrupts.pending()) {
       writer.finish();
-      report_index_kept(
-          console.err,
-          "interrupted after " + std::to_string(done) + " of " + std::to_string(count) + " molecules",
-          index_path);
-      throw RunEnded(interrupted_exit_status(signal));
+      throw RunEnded(interrupted_exit_status(signal),
+                     report_index_kept(console.err,
+                                       "interrupted after " + std::to_string(done) + " of " +
+                                           std::to_string(count) + " molecules",
+                                       index_path));
     }
   };
+  // What the catalogue says of each molecule: the catalogue shows it, the archive's LIST.json
+  // and LIST.xyz hold it.
   std::vector<MoleculeSummary> summaries;
-  if (options.catalogue) summaries.resize(static_cast<std::size_t>(count));
+  const bool keep_summaries = options.catalogue || options.archive;
+  if (keep_summaries) summaries.resize(static_cast<std::size_t>(count));
   try {
     for (int i = 1; i <= count; ++i) {
       if (i % interrupt_check_interval == 1) stop_if_interrupted(i - 1);
@@ -194,31 +246,60 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       BuiltMolecule built = builders.take(i);
       if (built.failure) std::rethrow_exception(built.failure);
       tally += built.tally;
-      if (options.catalogue) summaries[static_cast<std::size_t>(i - 1)] = std::move(built.summary);
+      if (reporter != nullptr)
+        reporter->take_molecule(i, site.table.slot(i), built.summary, built.step.messages, built.tally);
+      if (keep_summaries) summaries[static_cast<std::size_t>(i - 1)] = std::move(built.summary);
       writer.submit(std::move(built.step));
       if (built.ends_run) {
         // A fault that ends the run: the page with its report is in place, and the run ends.
         writer.finish();
-        report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path);
-        throw RunEnded(1);
+        throw RunEnded(
+            1, report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path));
       }
     }
     write_index_closing(index);
     stop_if_interrupted(count);
-    // The catalogue goes in place just before the index page that links it.
-    if (options.catalogue) writer.submit(catalogue_step(site, summaries));
+    std::string data = keep_summaries ? catalogue_data(site, summaries) : std::string();
+    if (options.archive) {
+      // The archive reads the coordinate files back from the site, all in place by now.
+      writer.finish();
+      const SiteArchive archive{.started = started,
+                                .summaries = summaries,
+                                .molecules = archive_files,
+                                .catalogue_data = data,
+                                .program = program,
+                                .version = molsite_version};
+      try {
+        writer.submit(archive_step(archive, last_build, this_build, [&] { stop_if_interrupted(count); }));
+      } catch (const ArchiveError& failure) {
+        write_message_line(console.err, "cannot make the archive '", shown(archive_file),
+                           "': ", failure.what());
+        throw RunEnded(1, report_index_kept(console.err, "the run ended early", index_path));
+      }
+    }
+    // The catalogue and the sitemap go in place just before the index page that links them.
+    if (options.catalogue) writer.submit(catalogue_step(site, summaries, std::move(data)));
+    if (site.collection && site.collection->url)
+      writer.submit(sitemap_step(site, *site.collection->url, options.catalogue));
     writer.submit(std::move(index_step));
     writer.finish();
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's
-    // was not touched since, unless it changes stamp.
+    // was not touched since, unless it changes stamp. The same holds of the archive and the
+    // site's folder, where the index page went last.
     this_build.set_folder(stamp_of(std::string(page_folder)));
+    if (options.archive) {
+      ArchiveRecord archive = this_build.archive();
+      archive.folder = stamp_of(std::string(site_folder));
+      this_build.set_archive(archive);
+    }
     if (program != 0) save_build_record(record_path, this_build);
     // With the index page in place, what the list no longer has goes.
     list_files.finish(console.err);
+    if (reporter != nullptr) reporter->take_removed(list_files.removed());
   } catch (const FileError& failure) {
     write_message_line(console.err, failure.what());
-    if (failure.path() != index_path) report_index_kept(console.err, "the run ended early", index_path);
-    throw RunEnded(1);
+    if (failure.path() == index_path) throw RunEnded(1, message_line(failure.what()));
+    throw RunEnded(1, report_index_kept(console.err, "the run ended early", index_path));
   }
   // The viewer kit goes beside a site that is complete.
   try {
@@ -228,7 +309,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   }
   clear_away_litter(options);
   if (!options.quiet)
-    write_summary(console.err, count, tally, writer.files_unchanged(), list_files.removed().size());
+    write_summary(unreported, count, tally, writer.files_unchanged(), list_files.removed().size());
 }
 
 }  // namespace
@@ -252,10 +333,28 @@ int run(const std::vector<std::string>& args, Console& console) {
     case Request::make_site:
       break;
   }
-  if (!command.has_list_name) end_run(console, "Needs argument = name of list of molecules");
-  const StartedSite site = start_up(command, console);
-  build_site(site, command.options, console);
-  return 0;
+  // From here on a run asked for a report writes one, however it ends.
+  std::optional<RunReporter> reporter;
+  if (command.options.report) {
+    check_report_path(console, *command.options.report);
+    reporter.emplace(console, *command.options.report, command.list_name);
+  }
+  Console& talk = reporter ? reporter->console() : console;
+  try {
+    if (!command.has_list_name) end_run(talk, "Needs argument = name of list of molecules");
+    const StartedSite site = start_up(command, talk);
+    build_site(site, command.options, talk, reporter ? &*reporter : nullptr);
+  } catch (const RunEnded& ended) {
+    if (!reporter) throw;
+    throw RunEnded(reporter->finish(ended.exit_status(), ended.what()), ended.what());
+  } catch (const std::exception& failure) {
+    if (!reporter) throw;
+    // The unexpected (memory exhausted): said here rather than by main, so that the report has it.
+    const std::string line = message_line(failure.what());
+    talk.err << line << '\n';
+    throw RunEnded(reporter->finish(1, line), line);
+  }
+  return reporter ? reporter->finish(0) : 0;
 }
 
 }  // namespace molsite

@@ -92,6 +92,7 @@ void SiteWriter::work() {
               ++replaced;
             else
               ++unchanged;
+            file.in_place = replacement == Replacement::unchanged;
             file.stamp = replacer_.last_stamp();
           }
           if (placed_) placed_(step);

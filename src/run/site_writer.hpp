@@ -25,8 +25,10 @@ namespace molsite {
 struct OutputFile {
   std::string path;
   std::string content;
-  bool in_place = false;  ///< the file was found holding its content already: nothing to write
-  FileStamp stamp;        ///< the file's stamp once in place (set by the writer unless in_place)
+  /// The file was found holding its content already: nothing to write. The writer sets it too
+  /// for a file it finds so, before `placed` sees the step.
+  bool in_place = false;
+  FileStamp stamp;  ///< the file's stamp once in place (set by the writer unless in_place)
   /// In a molecule's step, what the file holds: the print of `content`, or with in_place the one
   /// the record of the last build keeps (printed by the builder, not on the writer's thread).
   FilePrint print;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "common/memory_streams.hpp"
 #include "common/run_ended.hpp"
 #include "common/web_text.hpp"
+#include "site/collection.hpp"
 #include "site/control_file.hpp"
 #include "site/message_line.hpp"
 
@@ -29,8 +31,7 @@ constexpr std::string_view control_file_name = "files.txt";
 
 // Reads files.txt into the site's lists, and gives the lines of its records that are likely
 // mistakes. Every fault of the control file ends the run here, before anything is written.
-std::vector<RecordWarning> read_site(Console& console, SiteList& site) {
-  std::string text;
+std::vector<RecordWarning> read_site(Console& console, SiteList& site, std::string& text) {
   Input input = read_regular_file(std::string(control_file_name), text);
   if (input.status == InputStatus::missing) end_run(console, " File 'files.txt' does not exist");
   if (input.status != InputStatus::read)
@@ -40,6 +41,25 @@ std::vector<RecordWarning> read_site(Console& console, SiteList& site) {
   ControlFileStatus status = read_control_file(control, site, &warnings);
   if (status != ControlFileStatus::ok) end_run(console, fault_text(status));
   return warnings;
+}
+
+// Reads collection.toml, when the working folder has one, into the site's collection, and gives
+// its warnings. A fault of the file ends the run here, before anything is written.
+std::vector<std::string> read_collection_file(Console& console, SiteList& site,
+                                              std::optional<std::string>& text) {
+  const std::string path(collection_file_name);
+  std::string read;
+  const Input input = read_regular_file(path, read);
+  if (input.status == InputStatus::missing) return {};
+  if (input.status != InputStatus::read)
+    fail(console, "cannot read '" + path + "': " + input_failure_reason(input));
+  CollectionReading reading = read_collection(read);
+  if (reading.fault) fail(console, *reading.fault);
+  // The citations need a title: the list's name stands in for one that the file does not give.
+  if (!reading.collection.title) reading.collection.title = site.list_name;
+  site.collection = std::move(reading.collection);
+  text = std::move(read);
+  return std::move(reading.warnings);
 }
 
 void warn_of_records(std::ostream& err, const std::vector<RecordWarning>& warnings) {
@@ -127,11 +147,10 @@ bool create_page_folder(Console& console) {
   std::error_code error;
   bool created = fs::create_directories(fs::path(page_folder), error);
   if (!error) return created;
-  console.out << "\n\n\n"
-              << "             Folder \"" << page_folder << "\" does not exist\n"
-              << "\n\n\n";
+  const std::string line = "             Folder \"" + std::string(page_folder) + "\" does not exist";
+  console.out << "\n\n\n" << line << "\n\n\n\n";
   console.out.flush();
-  throw RunEnded(1);
+  throw RunEnded(1, line);
 }
 
 // A list none of whose data sets is in the folder given was run with the wrong folder: building
@@ -180,6 +199,12 @@ FolderLock lock_site(Console& console, bool wait) {
 
 }  // namespace
 
+void check_report_path(Console& console, const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+  fail(console, "cannot write the report '" + shown(path) + "': not a regular file");
+}
+
 StartedSite start_up(CommandLine& command, Console& console) {
   StartedSite started;
   SiteList& site = started.list;
@@ -187,10 +212,16 @@ StartedSite start_up(CommandLine& command, Console& console) {
   site.dataset_folder = std::move(command.dataset_folder);
   site.interaction_list = command.interaction_list;
   site.transition_list = command.transition_list;
-  const std::vector<RecordWarning> warnings = read_site(console, site);
+  site.with_archive = command.options.archive;
+  const std::vector<RecordWarning> warnings = read_site(console, site, started.control_text);
+  if (!site.with_archive) std::string().swap(started.control_text);  // only the archive holds it
+  const std::vector<std::string> collection_warnings =
+      read_collection_file(console, site, started.collection_text);
   check_dataset_folder(console, site.dataset_folder);
   check_datasets_found(console, site);
   warn_of_records(console.err, warnings);
+  for (const std::string& warning : collection_warnings)
+    write_message_line(console.err, warning);
   started.shares_files = check_names(console.err, site.table);
   started.first_build = create_page_folder(console);
   started.lock = lock_site(console, command.options.wait);

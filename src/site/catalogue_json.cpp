@@ -7,6 +7,7 @@
 #include "common/web_text.hpp"
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
+#include "site/collection_block.hpp"
 
 namespace molsite {
 
@@ -60,7 +61,9 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
 
 void write_catalogue_json(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries,
                           std::string_view version) {
-  out << "{\"list\": ";
+  out << '{';
+  write_collection_member(out, site);
+  out << "\"list\": ";
   write_json_string(out, site.list_name);
   out << ", \"molsite_version\": ";
   write_json_string(out, version);

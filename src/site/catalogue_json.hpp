@@ -22,7 +22,8 @@ namespace molsite {
 ///    "elements": {"H": 2, "O": 1}, "hill_formula": "H2O",
 ///    "faults": [{"code": ..., "words": ...}], "dataset_missing": false},
 ///   ...]}
-/// File names are relative to the folder of the file itself, as written (not URL-escaped).
+/// File names are relative to the folder of the file itself, as written (not URL-escaped). A site
+/// with a collection has its metadata first, "collection": {...} (see write_collection_member).
 void write_catalogue_json(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries,
                           std::string_view version);
 

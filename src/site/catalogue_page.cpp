@@ -17,6 +17,7 @@
 #include "common/sha256.hpp"
 #include "common/web_text.hpp"
 #include "site/catalogue_text.hpp"
+#include "site/collection_block.hpp"
 
 namespace molsite {
 
@@ -236,8 +237,8 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
   out << " &middot; ";
   write_link(out, catalogue_data_name(site.list_name), "The catalogue as JSON");
   out << "</p>\n";
-  // What describes the collection as a whole goes here, above the list.
-
+  // What describes the collection as a whole (with collection.toml) goes here, above the list.
+  write_collection_block(out, site);
   out << "<p id=\"filter\"><label for=\"q\">Filter:</label> <input id=\"q\" type=\"search\" "
          "autocomplete=\"off\" placeholder=\"species, formula, data set, reference or state\">"
          " <span id=\"count\" role=\"status\">"

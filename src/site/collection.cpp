@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "common/web_text.hpp"
+#include "site/message_line.hpp"
 
 namespace molsite {
 
@@ -135,14 +136,6 @@ bool is_site_address(std::string_view url) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F || refused.find(c) != std::string_view::npos;
   });
-}
-
-// A key or a TOML fault as the console can show it: control characters become "?".
-std::string shown(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
 }
 
 // "'key' what": the start of most faults.

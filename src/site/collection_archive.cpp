@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "common/sha256.hpp"
@@ -45,11 +46,6 @@ void check(archive* a, int status, std::string_view what) {
   if (status != ARCHIVE_OK) fail(a, what);
 }
 
-void append_member(std::vector<ArchiveMember>& members, std::set<std::string>& names, std::string name,
-                   std::string_view bytes) {
-  if (names.insert(name).second) members.push_back({std::move(name), bytes});
-}
-
 // Writes the text as one word of a shell's command line, in single quotes when it needs them.
 void write_shell_word(std::ostream& out, std::string_view text) {
   const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -67,6 +63,100 @@ void write_shell_word(std::ostream& out, std::string_view text) {
     else
       out << c;
   out << '\'';
+}
+
+// Writes a zip archive member by member, in memory.
+class ZipWriter {
+ public:
+  ZipWriter() : writer_(archive_write_new()), entry_(archive_entry_new()) {
+    if (!writer_ || !entry_) throw ArchiveError("the zip library cannot make an archive");
+    archive* a = writer_.get();
+    check(a, archive_write_set_format_zip(a), "zip format");
+    check(a, archive_write_set_format_option(a, "zip", "compression", "deflate"), "deflate");
+    // zlib's usual level, named so that a change of the library's default cannot change the bytes.
+    check(a, archive_write_set_format_option(a, "zip", "compression-level", "6"), "compression level");
+    // Names as UTF-8, marked as such, whatever the locale of the run.
+    check(a, archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8"), "UTF-8 names");
+    // Written as it comes, with no padding of a last block.
+    check(a, archive_write_set_bytes_per_block(a, 0), "blocks");
+    check(a, archive_write_open2(a, &zip_, nullptr, append_to_string, nullptr, nullptr),
+          "opening the archive");
+  }
+
+  /// Adds a member; its name must be one that archive_member_name gives, and new.
+  void add(const std::string& name, std::string_view bytes) {
+    if (name.empty() || archive_member_name(name) != name)
+      throw ArchiveError("'" + archive_member_name(name) + "' is not a name for a file of an archive");
+    if (!names_.insert(name).second) throw ArchiveError("'" + name + "' is twice in the archive");
+    archive* a = writer_.get();
+    archive_entry* e = entry_.get();
+    archive_entry_clear(e);
+    archive_entry_set_pathname_utf8(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, member_mode);
+    archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+    check(a, archive_write_header(a, e), name);
+    for (std::string_view rest = bytes; !rest.empty();) {
+      const la_ssize_t written = archive_write_data(a, rest.data(), rest.size());
+      if (written <= 0) fail(a, name);
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    check(a, archive_write_finish_entry(a), name);
+  }
+
+  /// Ends the archive and gives its bytes.
+  std::string finish() {
+    check(writer_.get(), archive_write_close(writer_.get()), "closing the archive");
+    return std::move(zip_);
+  }
+
+ private:
+  std::string zip_;  // before the writer, which appends to it until it goes
+  std::unique_ptr<archive, ArchiveDeleter> writer_;
+  std::unique_ptr<archive_entry, EntryDeleter> entry_;
+  std::set<std::string> names_;
+};
+
+// The line of SHA256SUMS for a member, its name relative to `folder`.
+void append_sum(std::string& sums, std::string_view name, std::string_view bytes, std::string_view folder) {
+  if (name.starts_with(folder)) name.remove_prefix(folder.size());
+  sums.append(hex_text(sha256(bytes))).append("  ").append(name).append("\n");
+}
+
+// A member of a collection's archive: its name and its bytes, or where the bytes are read from.
+struct PlannedMember {
+  std::string name;
+  std::string_view bytes;
+  const std::string* source = nullptr;
+};
+
+// The members of the collection's archive but SHA256SUMS, in their order, each name once.
+std::vector<PlannedMember> planned_members(const CollectionArchive& archive) {
+  const std::string folder = archive_member_name(archive.list_name) + "/";
+  std::vector<PlannedMember> members;
+  std::set<std::string> names;
+  const auto add = [&](std::string_view name, std::string_view bytes, const std::string* source = nullptr) {
+    std::string in_folder = folder + archive_member_name(name);
+    if (names.insert(in_folder).second)
+      members.push_back(
+          {std::move(in_folder), bytes, source != nullptr && !source->empty() ? source : nullptr});
+  };
+  const auto add_file = [&](std::string_view prefix, const CollectionFile& file) {
+    add(std::string(prefix) + file.name, file.bytes, &file.source);
+  };
+  add("README.txt", archive.readme);
+  add("CITATION.cff", archive.citation_cff);
+  add("files.txt", archive.control_file);
+  if (archive.collection_file) add(collection_file_name, *archive.collection_file);
+  for (const CollectionFile& notes : archive.notes)
+    add_file("", notes);
+  for (const CollectionFile& dataset : archive.datasets)
+    add_file("data_sets/", dataset);
+  for (const CollectionFile& coordinates : archive.coordinate_files)
+    add_file("", coordinates);
+  add(archive.list_name + ".xyz", archive.extended_xyz);
+  add(archive.list_name + ".json", archive.catalogue_data);
+  return members;
 }
 
 }  // namespace
@@ -89,85 +179,51 @@ std::string archive_member_name(std::string_view path) {
 }
 
 std::string zip_archive(std::span<const ArchiveMember> members) {
-  std::set<std::string_view> names;
-  for (const ArchiveMember& member : members) {
-    if (member.name.empty() || archive_member_name(member.name) != member.name)
-      throw ArchiveError("'" + archive_member_name(member.name) + "' is not a name for a file of an archive");
-    if (!names.insert(member.name).second)
-      throw ArchiveError("'" + member.name + "' is twice in the archive");
-  }
-
-  std::string zip;
-  const std::unique_ptr<archive, ArchiveDeleter> writer(archive_write_new());
-  if (!writer) throw ArchiveError("the zip library cannot make an archive");
-  archive* a = writer.get();
-  check(a, archive_write_set_format_zip(a), "zip format");
-  check(a, archive_write_set_format_option(a, "zip", "compression", "deflate"), "deflate");
-  // zlib's usual level, named so that a change of the library's default cannot change the bytes.
-  check(a, archive_write_set_format_option(a, "zip", "compression-level", "6"), "compression level");
-  // Names as UTF-8, marked as such, whatever the locale of the run.
-  check(a, archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8"), "UTF-8 names");
-  // Written as it comes, with no padding of a last block.
-  check(a, archive_write_set_bytes_per_block(a, 0), "blocks");
-  check(a, archive_write_open2(a, &zip, nullptr, append_to_string, nullptr, nullptr), "opening the archive");
-
-  const std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-  if (!entry) throw ArchiveError("the zip library cannot make a member");
-  for (const ArchiveMember& member : members) {
-    archive_entry* e = entry.get();
-    archive_entry_clear(e);
-    archive_entry_set_pathname_utf8(e, member.name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, member_mode);
-    archive_entry_set_size(e, static_cast<la_int64_t>(member.bytes.size()));
-    check(a, archive_write_header(a, e), member.name);
-    for (std::string_view rest = member.bytes; !rest.empty();) {
-      const la_ssize_t written = archive_write_data(a, rest.data(), rest.size());
-      if (written <= 0) fail(a, member.name);
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    check(a, archive_write_finish_entry(a), member.name);
-  }
-  check(a, archive_write_close(a), "closing the archive");
-  return zip;
+  ZipWriter zip;
+  for (const ArchiveMember& member : members)
+    zip.add(member.name, member.bytes);
+  return zip.finish();
 }
 
 std::string sha256sums(std::span<const ArchiveMember> members, std::string_view folder) {
   std::string sums;
-  for (const ArchiveMember& member : members) {
-    std::string_view name = member.name;
-    if (name.starts_with(folder)) name.remove_prefix(folder.size());
-    sums.append(hex_text(sha256(member.bytes))).append("  ").append(name).append("\n");
-  }
+  for (const ArchiveMember& member : members)
+    append_sum(sums, member.name, member.bytes, folder);
   return sums;
 }
 
 std::vector<ArchiveMember> collection_archive_members(const CollectionArchive& archive, std::string& sums) {
   const std::string folder = archive_member_name(archive.list_name) + "/";
-  const auto in_folder = [&folder](std::string_view name) { return folder + archive_member_name(name); };
   std::vector<ArchiveMember> members;
-  std::set<std::string> names;
-  append_member(members, names, in_folder("README.txt"), archive.readme);
-  append_member(members, names, in_folder("CITATION.cff"), archive.citation_cff);
-  append_member(members, names, in_folder("files.txt"), archive.control_file);
-  if (archive.collection_file)
-    append_member(members, names, in_folder(collection_file_name), *archive.collection_file);
-  for (const CollectionFile& notes : archive.notes)
-    append_member(members, names, in_folder(notes.name), notes.bytes);
-  for (const CollectionFile& dataset : archive.datasets)
-    append_member(members, names, in_folder("data_sets/" + dataset.name), dataset.bytes);
-  for (const CollectionFile& coordinates : archive.coordinate_files)
-    append_member(members, names, in_folder(coordinates.name), coordinates.bytes);
-  append_member(members, names, in_folder(archive.list_name + ".xyz"), archive.extended_xyz);
-  append_member(members, names, in_folder(archive.list_name + ".json"), archive.catalogue_data);
+  for (PlannedMember& member : planned_members(archive))
+    members.push_back({std::move(member.name), member.bytes});
   sums = sha256sums(members, folder);
-  append_member(members, names, in_folder("SHA256SUMS"), sums);
+  members.push_back({folder + "SHA256SUMS", sums});
   return members;
 }
 
-std::string collection_archive(const CollectionArchive& archive) {
+std::string collection_archive(const CollectionArchive& archive, const ReadSource& read) {
+  const std::string folder = archive_member_name(archive.list_name) + "/";
+  ZipWriter zip;
   std::string sums;
-  return zip_archive(collection_archive_members(archive, sums));
+  for (const PlannedMember& member : planned_members(archive)) {
+    std::string_view bytes = member.bytes;
+    if (member.source != nullptr) {
+      const std::optional<std::string_view> read_bytes = read ? read(*member.source) : std::nullopt;
+      if (!read_bytes) continue;
+      bytes = *read_bytes;
+    }
+    zip.add(member.name, bytes);
+    append_sum(sums, member.name, bytes, folder);
+  }
+  zip.add(folder + "SHA256SUMS", sums);
+  return zip.finish();
+}
+
+std::string_view zip_library_version() {
+  // Asked once: the library makes its text anew at every call and lets go of the earlier one.
+  static const std::string version = archive_version_details();
+  return version;
 }
 
 void write_archive_readme(std::ostream& out, const Collection& collection, std::string_view list_name,

@@ -5,6 +5,7 @@
 // field), so an archive that did not change is left untouched like every file of the site.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -48,8 +49,17 @@ std::string sha256sums(std::span<const ArchiveMember> members, std::string_view 
 /// A file that goes into the archive, by its name relative to the folder it is read from.
 struct CollectionFile {
   std::string name{};        ///< "Water.kvi", "data_molecules/Water.xyz"
-  std::string_view bytes{};  ///< must outlive the writing of the archive
+  std::string_view bytes{};  ///< must outlive the writing of the archive; unused when `source` is given
+  /// Where the file is read from while the archive is written, when its bytes are not in
+  /// memory beforehand (see ReadSource); empty when they are.
+  std::string source{};
 };
+
+/// Reads a file of the archive from its source, when the archive comes to it: its bytes, valid
+/// until the next call, or nothing when it cannot be read (it is then left out of the archive,
+/// and of SHA256SUMS). So a collection's data sets are read one at a time rather than held
+/// in memory all at once.
+using ReadSource = std::function<std::optional<std::string_view>(const std::string& source)>;
 
 /// Everything the archive of a collection holds. In the archive every file is in the folder
 /// named after the list ("LIST/"), laid out so that `molsite LIST data_sets` there builds the
@@ -72,10 +82,16 @@ struct CollectionArchive {
 /// files), LIST.xyz, LIST.json, and last SHA256SUMS (of every other member), all in "LIST/".
 /// A file whose name comes twice (a data set that two molecules share) is taken once, the
 /// first time. `sums` receives the text of SHA256SUMS, which the last member's bytes point to.
+/// Every file must be in memory (no source).
 std::vector<ArchiveMember> collection_archive_members(const CollectionArchive& archive, std::string& sums);
 
-/// The zip archive of the collection (see collection_archive_members). Throws ArchiveError.
-std::string collection_archive(const CollectionArchive& archive);
+/// The zip archive of the collection (see collection_archive_members), the files with a source
+/// read by `read` as the archive comes to them. Throws ArchiveError, and what `read` throws.
+std::string collection_archive(const CollectionArchive& archive, const ReadSource& read = {});
+
+/// The zip library and the compression library under it, with their versions: another version
+/// may compress the same files to other bytes.
+std::string_view zip_library_version();
 
 /// Writes README.txt of the archive: what is inside, the licence and how to cite the collection,
 /// and how to build the site again.

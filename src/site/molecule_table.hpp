@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "site/collection.hpp"
 #include "site/molecule_files.hpp"
 
 namespace molsite {
@@ -44,7 +46,8 @@ class MoleculeTable {
   const Molecule& slot(int m) const { return molecules[static_cast<std::size_t>(number(m) - 1)]; }
 };
 
-/// What the command line and the control file tell the page writers about the whole site.
+/// What the command line, the control file and collection.toml tell the page writers about the
+/// whole site.
 struct SiteList {
   std::string list_name;                      ///< first argument after the extension rule, trimmed
   std::string dataset_folder;                 ///< second argument, trimmed; empty when absent
@@ -53,6 +56,10 @@ struct SiteList {
   std::vector<std::string> index_head_lines;  ///< trimmed, fewer than 1000
   std::vector<std::string> page_head_lines;   ///< trimmed, at most 100
   MoleculeTable table;
+  /// The collection's metadata, when the working folder has a collection.toml: the catalogue
+  /// shows it, LIST.json and the archive hold it. No molecule's file depends on it.
+  std::optional<Collection> collection;
+  bool with_archive = false;  ///< the site has its archive LIST.zip (--archive), which the metadata names
 };
 
 /// How many "&nbsp;" go before a number n written right-aligned in five columns, so that the
@@ -109,8 +116,11 @@ std::string index_page_path(std::string_view list_name);
 /// Names of the site's files, relative to the folder of the index page.
 std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
 std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
-std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
-std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/CSTEM.xyz"
-std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/CSTEM.svg"
+std::string archive_name(std::string_view list_name);         ///< "LIST.zip"
+/// The list of the site's pages for a crawler, beside the index page (with a collection's url).
+inline constexpr std::string_view sitemap_name = "sitemap.xml";
+std::string viewer_page_name(const Molecule& molecule);      ///< "data_molecules/STEM_jmol.html"
+std::string coordinate_file_name(const Molecule& molecule);  ///< "data_molecules/CSTEM.xyz"
+std::string thumbnail_name(const Molecule& molecule);        ///< "data_molecules/CSTEM.svg"
 
 }  // namespace molsite

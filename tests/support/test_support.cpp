@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +195,21 @@ std::vector<std::string> file_names(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::map<std::string, FileState> files_below(const fs::path& folder) {
+  std::map<std::string, FileState> files;
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+       entry.increment(error)) {
+    struct stat status {};
+    if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    files[fs::relative(entry->path(), folder).string()] = {
+        read_file(entry->path()), status.st_ino,
+        status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec,
+        status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
+  }
+  return files;
 }
 
 bool is_date_line(const std::string& line) {

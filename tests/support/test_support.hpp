@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,20 @@ std::vector<std::string> split_lines(const std::string& text);
 
 /// The names of the entries of a folder, sorted; empty when the folder does not exist.
 std::vector<std::string> file_names(const std::filesystem::path& folder);
+
+/// A file as it stands: its bytes, which file it is, and when its content and its status last
+/// changed, so that a file replaced by the same bytes, or touched, differs.
+struct FileState {
+  std::string content;
+  ino_t inode = 0;
+  long long modified_ns = 0;
+  long long changed_ns = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+/// Every regular file below `folder` (its path relative to `folder` -> its state); symbolic links
+/// are not followed. Empty when the folder does not exist.
+std::map<std::string, FileState> files_below(const std::filesystem::path& folder);
 
 /// True for the index page's date line: " Date:" and the local time in its 24-character form,
 /// "Tue Dec 15 21:20:00 2026" (day of the month right-aligned).

@@ -174,6 +174,24 @@ TEST(RunReportSite, APlaceTheReportCannotGo) {
   EXPECT_EQ(refused.exit_status, 1);
   EXPECT_EQ(refused.err, "molsite: cannot write the report 'folder': not a regular file\n");
   EXPECT_FALSE(fs::exists(site.html()));
+  // Nor over a file the run reads, named by a slip of the command line.
+  const struct {
+    const char* path;
+    const char* line;
+  } inputs[] = {
+      {"files.txt", "molsite: cannot write the report 'files.txt': it is the run's own 'files.txt'\n"},
+      {"./files.txt", "molsite: cannot write the report './files.txt': it is the run's own 'files.txt'\n"},
+      {"sets/W1.kvi", "molsite: cannot write the report 'sets/W1.kvi': it is a data set\n"},
+  };
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.path);
+    const std::string before = read_file(site.work() / input.path);
+    const RunResult slip = run_molsite(site.work(), {"--report", input.path, "list", "sets"});
+    EXPECT_EQ(slip.exit_status, 1);
+    EXPECT_EQ(slip.err, input.line);
+    EXPECT_EQ(read_file(site.work() / input.path), before);
+    EXPECT_FALSE(fs::exists(site.html()));
+  }
 
   // Found at the end: the site is complete, and the run fails for its report.
   const RunResult lost = run_molsite(site.work(), {"--report", "missing/report.json", "list", "sets"});

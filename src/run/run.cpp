@@ -336,7 +336,7 @@ int run(const std::vector<std::string>& args, Console& console) {
   // From here on a run asked for a report writes one, however it ends.
   std::optional<RunReporter> reporter;
   if (command.options.report) {
-    check_report_path(console, *command.options.report);
+    check_report_path(console, *command.options.report, command.list_name);
     reporter.emplace(console, *command.options.report, command.list_name);
   }
   Console& talk = reporter ? reporter->console() : console;

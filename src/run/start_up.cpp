@@ -17,6 +17,7 @@
 #include "common/memory_streams.hpp"
 #include "common/run_ended.hpp"
 #include "common/web_text.hpp"
+#include "run/rebuild.hpp"
 #include "site/collection.hpp"
 #include "site/control_file.hpp"
 #include "site/message_line.hpp"
@@ -199,10 +200,19 @@ FolderLock lock_site(Console& console, bool wait) {
 
 }  // namespace
 
-void check_report_path(Console& console, const std::string& path) {
+void check_report_path(Console& console, const std::string& path, const std::string& list_name) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
-  fail(console, "cannot write the report '" + shown(path) + "': not a regular file");
+  if (::lstat(path.c_str(), &status) != 0) return;
+  if (!S_ISREG(status.st_mode))
+    fail(console, "cannot write the report '" + shown(path) + "': not a regular file");
+  // A slip of the command line ("--report files.txt") must not replace what the run reads.
+  std::error_code error;
+  for (const std::string& input :
+       {std::string(control_file_name), std::string(collection_file_name), build_record_path(list_name)})
+    if (fs::equivalent(path, input, error))
+      fail(console, "cannot write the report '" + shown(path) + "': it is the run's own '" + input + "'");
+  if (path.ends_with(".kvi"))
+    fail(console, "cannot write the report '" + shown(path) + "': it is a data set");
 }
 
 StartedSite start_up(CommandLine& command, Console& console) {

@@ -35,7 +35,8 @@ StartedSite start_up(CommandLine& command, Console& console);
 /// Checks, before anything is written, that the report of the run can go to `path`: a regular
 /// file or none, which is replaced whole like the site's files. Anything else in its place (a
 /// folder, a device, a symbolic link) ends the run (RunEnded), rather than being replaced or
-/// written through.
-void check_report_path(Console& console, const std::string& path);
+/// written through; so does a file the run reads (files.txt, collection.toml, the record of the
+/// last build of list `list_name`, a data set).
+void check_report_path(Console& console, const std::string& path, const std::string& list_name);
 
 }  // namespace molsite

@@ -90,7 +90,7 @@ TEST(BuildRecord, OnlyAnIntactRecordOfTheSameProgramIsTrusted) {
   EXPECT_FALSE(BuildRecord::from_text(text, program + 1, 3).find(1, 11));
   EXPECT_FALSE(BuildRecord::from_text(text, 0, 3).find(1, 11));
   EXPECT_FALSE(trusted(""));
-  EXPECT_FALSE(trusted("molsite build record 4\n"));
+  EXPECT_FALSE(trusted("molsite build record 5\n"));
   for (std::size_t at = 0; at < text.size(); ++at) {
     SCOPED_TRACE(at);
     std::string damaged = text;

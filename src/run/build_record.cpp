@@ -10,7 +10,7 @@
 namespace molsite {
 namespace {
 
-constexpr std::string_view heading = "molsite build record 4\n";
+constexpr std::string_view heading = "molsite build record 5\n";
 
 // Numbers are saved as 8 little-endian bytes; a stamp takes 7 numbers, a file 9, and a
 // molecule 6 besides its files, messages and summary. Which files a molecule has is one number

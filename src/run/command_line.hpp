@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point_group.hpp"
+
 namespace molsite {
 
 enum class Request {
@@ -23,7 +25,16 @@ struct RunOptions {
   bool viewer = true;     ///< the viewer kit is written beside the site
   bool catalogue = true;  ///< thumbnails and the catalogue page and file are written
   bool wait = true;       ///< a run waits for another run on the same site to end
+  /// Å: how far a symmetry operation may carry an atom from one of its kind
+  /// (see default_symmetry_tolerance)
+  double symmetry_tolerance = default_symmetry_tolerance;
 };
+
+/// The largest symmetry tolerance the command line takes, Å: well below half the shortest bond
+/// there is (H2, 0.74 Å), so that an operation carries an atom near one atom of its kind alone,
+/// and above the errors of geometries drawn by hand or taken from crystal structures (a few
+/// hundredths of an ångström to a tenth).
+inline constexpr double largest_symmetry_tolerance = 0.3;
 
 struct CommandLine {
   Request request = Request::make_site;

@@ -54,7 +54,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # The files, from the source folder.
-set(browser_files viewer/catalogue.js viewer/catalogue.css)
+set(browser_files viewer/catalogue.js viewer/catalogue.css viewer/report.css)
 
 list(TRANSFORM browser_files PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE browser_files_paths)
 set(browser_files_header "${CMAKE_CURRENT_BINARY_DIR}/generated/browser_files.hpp")

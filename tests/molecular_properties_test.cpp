@@ -383,6 +383,8 @@ TEST(PropertiesRecord, RefusesAnyOtherText) {
       head + "constants=3 isotopes=0 fragments=1 closest=-x pair=- tightest=-",
       head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3 pair=- tightest=-",
       head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3,1 pair=- tightest=-",
+      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3,1,98 pair=- tightest=-",
+      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,0,3,1,1 pair=- tightest=-",
       head + "constants=3 isotopes=0 fragments=1 closest=- pair=-",
       head + "constants=3 isotopes=0 fragments=1 closest=- pair=- tightest=- ",
       head + "constants=3 isotopes=0 fragments=1 closest=-",

@@ -198,6 +198,7 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
         got.erase("list.html");
         got.erase("list_catalogue.html");
         got.erase("list.json");
+        got.erase("list_report.html");
       }
       std::map<std::string, std::string> want = site_files(fresh);
       EXPECT_EQ(got.size(), want.size());

@@ -478,7 +478,8 @@ bool take_contact(std::string_view& text, std::string_view key, std::optional<Co
   Contact c;
   if (!take_number(text, c.distance) || !take(text, ",") || !take_number(text, c.first) || !take(text, ",") ||
       !take_number(text, c.second) || !take(text, ",") || !take_number(text, c.first_element) ||
-      !take(text, ",") || !take_number(text, c.second_element))
+      !take(text, ",") || !take_number(text, c.second_element) || c.first < 1 || c.second < 1 ||
+      !is_real_element(c.first_element) || !is_real_element(c.second_element))
     return false;
   contact = c;
   return true;
@@ -488,7 +489,7 @@ bool take_contact(std::string_view& text, std::string_view key, std::optional<Co
 
 std::string properties_record(const MolecularProperties& p) {
   std::string out = "group=";
-  out += p.point_group == "C\u221Ev" ? "Cinfv" : p.point_group == "D\u221Eh" ? "Dinfh" : p.point_group;
+  out += ascii_point_group(p.point_group);
   out += " tolerance=";
   put_number(out, p.symmetry_tolerance);
   out += " mass=";

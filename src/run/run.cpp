@@ -1,7 +1,7 @@
 // The run driver, which holds the order of a run: the command line, the start-up checks, then
 // the molecules in list order (built on worker threads, their files put in place by the writer
-// thread), and, once every molecule's files are in place, the catalogue, the index page, the
-// record of the build and the viewer kit.
+// thread), and, once every molecule's files are in place, the catalogue (with the quality report),
+// the index page, the record of the build and the viewer kit.
 #include "run/run.hpp"
 
 #include <cstdint>
@@ -37,6 +37,7 @@
 #include "site/message_line.hpp"
 #include "site/molecule_build.hpp"
 #include "site/molecule_table.hpp"
+#include "site/quality_report.hpp"
 
 namespace molsite {
 
@@ -81,8 +82,9 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
   err.flush();
 }
 
-// The catalogue page and the JSON catalogue of the site, as one step.
+// The catalogue page, the JSON catalogue and the quality report of the site, as one step.
 Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+  const QualityFindings findings = find_quality(site, summaries);
   Step step;
   OutputFile& page = step.files.emplace_back();
   page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
@@ -91,7 +93,11 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
   OutputFile& data = step.files.emplace_back();
   data.path = std::string(site_folder) + catalogue_data_name(site.list_name);
   StringOutput data_text(data.content);
-  write_catalogue_json(data_text, site, summaries, molsite_version);
+  write_catalogue_json(data_text, site, summaries, findings, molsite_version);
+  OutputFile& report = step.files.emplace_back();
+  report.path = std::string(site_folder) + quality_report_name(site.list_name);
+  StringOutput report_text(report.content);
+  write_quality_report(report_text, site, summaries, findings);
   return step;
 }
 

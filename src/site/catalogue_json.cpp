@@ -1,16 +1,97 @@
 // Writes the catalogue as JSON.
 #include "site/catalogue_json.hpp"
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "common/web_text.hpp"
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
+#include "site/properties_text.hpp"
 
 namespace molsite {
 
 namespace {
+
+// Numbers as the JSON catalogue writes them, rounded to what they mean: masses to 0.001 u (the
+// standard atomic weights carry at most five figures) and monoisotopic ones to 1e-6 u (as mass
+// spectra are read), distances to 1e-4 Å (the coordinate files give 1e-5 Å), moments and
+// rotational constants to six figures, shares to three decimals.
+void write_contact(std::ostream& out, const std::optional<Contact>& pair, bool bond) {
+  if (!pair) {
+    out << "null";
+    return;
+  }
+  out << "{\"atoms\": [" << pair->first << ", " << pair->second << "], \"elements\": [\""
+      << element_symbol(pair->first_element) << "\", \"" << element_symbol(pair->second_element)
+      << "\"], \"distance_angstrom\": " << decimal_text(pair->distance, 4);
+  if (bond)
+    out << ", \"covalent_radii_angstrom\": " << decimal_text(covalent_radii_sum(*pair), 2)
+        << ", \"share_of_covalent_radii\": " << decimal_text(covalent_share(*pair), 3);
+  out << '}';
+}
+
+void write_numbers(std::ostream& out, const std::array<double, 3>& values, int count) {
+  out << '[';
+  for (int k = 0; k < count; ++k)
+    out << (k > 0 ? ", " : "") << significant_text(values[static_cast<std::size_t>(k)], 6);
+  out << ']';
+}
+
+void write_properties(std::ostream& out, const std::optional<MolecularProperties>& properties) {
+  if (!properties) {
+    out << "null";
+    return;
+  }
+  const MolecularProperties& p = *properties;
+  out << "{\"point_group\": ";
+  write_json_string(out, p.point_group);
+  out << ", \"point_group_ascii\": ";
+  write_json_string(out, ascii_point_group(p.point_group));
+  out << ", \"symmetry_tolerance_angstrom\": " << significant_text(p.symmetry_tolerance, 6)
+      << ", \"molecular_mass_u\": " << decimal_text(p.molecular_mass, 3)
+      << ", \"monoisotopic_mass_u\": " << decimal_text(p.monoisotopic_mass, 6)
+      << ", \"isotopes_given\": " << (p.isotopes ? "true" : "false")
+      << ", \"principal_moments_u_angstrom2\": ";
+  write_numbers(out, p.principal_moments, 3);
+  out << ", \"rotational_constants_mhz\": ";
+  write_numbers(out, p.rotational_constants.megahertz, p.rotational_constants.count);
+  out << ", \"rotational_constants_per_cm\": ";
+  write_numbers(out, p.rotational_constants.wavenumbers, p.rotational_constants.count);
+  out << ", \"fragments\": " << p.bonding.fragments << ", \"closest_pair\": ";
+  write_contact(out, p.bonding.closest_pair, false);
+  out << ", \"closest_nonbonded\": ";
+  write_contact(out, p.bonding.closest_nonbonded, false);
+  out << ", \"tightest_bond\": ";
+  write_contact(out, p.bonding.tightest_bond, true);
+  out << '}';
+}
+
+void write_findings(std::ostream& out, const QualityFindings& findings) {
+  out << "\"findings\": [";
+  for (std::size_t k = 0; k < finding_kinds; ++k) {
+    const auto kind = static_cast<Finding>(k);
+    out << (k > 0 ? ",\n " : "\n ") << "{\"code\": ";
+    write_json_string(out, finding_name(kind).code);
+    out << ", \"title\": ";
+    write_json_string(out, finding_name(kind).heading);
+    if (kind == Finding::close_atoms)
+      out << ", \"below_angstrom\": " << significant_text(close_atoms_below, 6);
+    if (kind == Finding::short_bond)
+      out << ", \"below_share_of_covalent_radii\": " << significant_text(short_bond_below, 6);
+    if (kind == Finding::fragments) out << ", \"looked_for\": " << (findings.complexes ? "false" : "true");
+    out << ", \"molecules\": [";
+    std::string_view separator;
+    for (int i : findings.of(kind)) {
+      out << separator << i;
+      separator = ", ";
+    }
+    out << "]}";
+  }
+  out << "\n], \"molecules_without_finding\": " << findings.without_finding;
+}
 
 void write_molecule(std::ostream& out, const Molecule& molecule, int i, const MoleculeSummary& summary) {
   out << "{\"number\": " << i << ", \"species\": ";
@@ -53,18 +134,27 @@ void write_molecule(std::ostream& out, const Molecule& molecule, int i, const Mo
     out << '}';
     separator = ", ";
   }
-  out << "], \"dataset_missing\": " << (summary.dataset_missing ? "true" : "false") << '}';
+  out << "], \"dataset_missing\": " << (summary.dataset_missing ? "true" : "false") << ", \"properties\": ";
+  write_properties(out, summary.properties);
+  out << '}';
 }
 
 }  // namespace
 
 void write_catalogue_json(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries,
-                          std::string_view version) {
+                          const QualityFindings& findings, std::string_view version) {
   out << "{\"list\": ";
   write_json_string(out, site.list_name);
   out << ", \"molsite_version\": ";
   write_json_string(out, version);
-  out << ", \"molecules\": [";
+  // Where the properties' masses come from (see geometry/elements.hpp).
+  out << ",\n\"masses\": {\"molecular_mass\": \"the standard atomic weights of IUPAC (CIAAW 2021, abridged "
+         "values; conventional values where a weight is an interval), or the mass a data set gives an "
+         "atom\", \"monoisotopic_mass\": \"each atom as its element's most abundant isotope (NIST, Atomic "
+         "Mass Evaluation), or as the isotope a data set gives it; moments of inertia and rotational "
+         "constants are those of these masses\"},\n";
+  write_findings(out, findings);
+  out << ",\n\"molecules\": [";
   for (int i = 1; i <= site.table.count(); ++i) {
     out << (i == 1 ? "\n" : ",\n");
     write_molecule(out, site.table.slot(i), i, summaries[static_cast<std::size_t>(i - 1)]);

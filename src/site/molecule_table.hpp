@@ -109,6 +109,7 @@ std::string index_page_path(std::string_view list_name);
 /// Names of the site's files, relative to the folder of the index page.
 std::string catalogue_page_name(std::string_view list_name);  ///< "LIST_catalogue.html"
 std::string catalogue_data_name(std::string_view list_name);  ///< "LIST.json"
+std::string quality_report_name(std::string_view list_name);  ///< "LIST_report.html"
 std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
 std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/CSTEM.xyz"
 std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/CSTEM.svg"

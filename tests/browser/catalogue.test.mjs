@@ -2,7 +2,8 @@
 // HTTP and opened from file://: the filter leaves the rows it should and says how many, the
 // address keeps it, the heads sort with a click and from the keyboard (formulas in Hill order),
 // the thumbnails show pixels and lead to their pages, texts of files.txt that would run as markup
-// are shown as text and run nothing, the page's policy stops any that slipped in, and a list of
+// are shown as text and run nothing, the page's policy stops any that slipped in, point groups as
+// written find their molecules and masses sort by value, and a list of
 // 9989 rows scrolls and sorts on a phone without blocking the page. Screenshots of the catalogue
 // (desktop and phone, small and 1000-atom molecules) are kept in MOLSITE_TEST_OUTPUT. Run by
 // ctest's "browser" test, which names the built program (MOLSITE_EXE).
@@ -183,6 +184,34 @@ for (const origin of ['http', 'file']) {
     await page.close();
   });
 
+  test(`point groups as written find their molecules, and masses sort by value (${origin})`, async () => {
+    const page = await open(catalogueOf(example, 'molecules', origin));
+    const filter = async (text) => {
+      await page.$eval('#q', (box, value) => { box.value = value; box.dispatchEvent(new Event('input')); }, text);
+      return shown(page);
+    };
+    assert.deepEqual(await filter('C2v'), { species: ['Water', 'Formaldehyde'], count: '2 of 10' });
+    assert.deepEqual(await filter('c2v'), { species: [], count: '0 of 10' });
+    assert.deepEqual((await filter('Cinfv')).species, ['Hydrogen cyanide']);
+    assert.deepEqual((await filter('Cs water')).species, ['Water dimer']);
+    // The cell writes the group as chemists do, with its subscript.
+    assert.equal(await page.$eval('#rows .c-group', (cell) => cell.innerHTML), 'C<sub>s</sub>');
+    await filter('');
+    const mass = await head(page, 'Mass (u)');
+    await mass.click();
+    assert.deepEqual((await shown(page)).species, ['Methane', 'Ammonia', 'Water', 'Hydrogen cyanide', 'Ethylene',
+      'Formaldehyde', 'Water dimer', 'Ethanol', 'Acetic acid', 'Benzene']);
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#rows .c-mass')].slice(0, 3)
+      .map((cell) => cell.textContent)), ['16.043', '17.031', '18.015']);
+    await mass.click();
+    assert.equal((await shown(page)).species[0], 'Benzene');
+    // The report is linked from the catalogue's head.
+    assert.equal(await page.$eval('a[href="molecules_report.html"]', (a) => a.textContent), 'Quality report');
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.evaluate(() => window.violations), []);
+    await page.close();
+  });
+
   test(`every thumbnail shows pixels and leads to its page, the species its text (${origin})`, async () => {
     const page = await open(catalogueOf(example, 'molecules', origin));
     await picturesIn(page);
@@ -225,7 +254,7 @@ for (const origin of ['http', 'file']) {
       references: row.querySelector('.c-references').innerText,
       alt: row.querySelector('img')?.alt,
       // Elements the script makes, and of them those with a handler attribute.
-      strange: [...row.querySelectorAll('*')].filter((e) => !/^(DIV|A|IMG|BR|WBR|SPAN)$/.test(e.tagName) ||
+      strange: [...row.querySelectorAll('*')].filter((e) => !/^(DIV|A|IMG|BR|WBR|SPAN|SUB)$/.test(e.tagName) ||
         [...e.attributes].some((a) => /^on/i.test(a.name))).length,
     })));
     assert.equal(cells[1].formula, 'CH4');
@@ -323,7 +352,7 @@ test('on a phone, 9989 rows scroll and sort by atoms with a click and from the k
     table: document.getElementById('molecules').getAttribute('aria-rowcount'),
     cells: document.querySelector('#rows .row').querySelectorAll('[role=cell]').length,
     heads: document.querySelectorAll('#heads [role=columnheader]').length,
-  })), { table: '9990', cells: 10, heads: 10 });
+  })), { table: '9990', cells: 13, heads: 13 });
   await picturesIn(page);
   await page.screenshot({ path: path.join(outputDir, 'catalogue-long-phone.png') });
   assert.deepEqual(page.errors, []);

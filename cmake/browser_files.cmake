@@ -1,7 +1,8 @@
-# molsite's own files for the browser (the catalogue page's script and style, in viewer/), embedded
-# in molsite: at build time this file writes them into a header, generated/browser_files.hpp, as
-# constants, one a file (viewer/catalogue.js becomes molsite::browser_files::catalogue_js), each
-# written byte for byte as escapes. A changed file writes the header again and re-embeds it.
+# molsite's own files for the browser (the catalogue page's script and style and the quality
+# report's style, in viewer/), embedded in molsite: at build time this file writes them into a
+# header, generated/browser_files.hpp, as constants, one a file (viewer/catalogue.js becomes
+# molsite::browser_files::catalogue_js), each written byte for byte as escapes. A changed file
+# writes the header again and re-embeds it.
 #
 # A header rather than an assembler's .incbin (as the viewer kit's large files are embedded): the
 # texts are constants the compiler sees, so the page that holds one can check at compile time that

@@ -262,7 +262,7 @@
     { head: "Elements", key: "elements", sort: "natural", width: "minmax(5.5em, 1fr)", wide: true },
     // Point groups sort by their ASCII form, so that C∞v comes among the other C groups.
     { head: "Point group", key: "group", sort: "natural", sortBy: "groupKey", width: "4.5em", card: true, show: groupCell },
-    { head: "Mass (u)", key: "mass", sort: "number", sortBy: "massKey", width: "4.5em", card: true },
+    { head: "Mass (u)", key: "mass", sort: "number", sortBy: "massKey", width: "5em", card: true },
     {
       head: "Rotational constants (MHz)", key: "rotation", sort: "number", sortBy: "rotationKey",
       width: "minmax(6.5em, 1fr)", wide: true,
@@ -274,7 +274,7 @@
       },
     },
     {
-      head: "References", key: "references", sort: "natural", width: "minmax(8.5em, 3fr)",
+      head: "References", key: "references", sort: "natural", width: "minmax(8em, 3fr)",
       show: function (cell, row) {
         row.references.forEach(function (reference, k) {
           if (k > 0) cell.appendChild(document.createElement("br"));

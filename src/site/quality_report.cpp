@@ -116,7 +116,7 @@ TableForm table_form(Finding kind) {
       return {{"Data set"}, "The molecule's page lists an empty data set."};
     case Finding::formula_mismatch:
       return {
-          {"Formula of the list", "Formula of the geometry", "Difference"},
+          {"List's formula", "Geometry's formula", "Difference"},
           "The list's formula, read as a plain formula (free text is not checked), gives other atoms than "
           "the geometry has."};
     case Finding::close_atoms:

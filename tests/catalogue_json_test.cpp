@@ -120,7 +120,7 @@ TEST(CatalogueJson, PropertiesAndFindingsReadBackWithTheirUnits) {
   // Two atoms 0.3 Å apart and a bond of 0.6 Å: each finding, and the formula is not the atoms'.
   const std::vector<MolecularAtom> squeezed{make_atom(8, {0, 0, 0}), make_atom(1, {0.6, 0, 0}),
                                             make_atom(1, {0.9, 0, 0})};
-  const std::vector<MoleculeSummary> summaries{
+  std::vector<MoleculeSummary> summaries{
       summarize(true, ReadOutcome::geometry, {}, water_atoms, true, properties_of(testing::water_atoms())),
       summarize(true, ReadOutcome::geometry, {}, hcn_atoms, true,
                 properties_of(
@@ -130,6 +130,7 @@ TEST(CatalogueJson, PropertiesAndFindingsReadBackWithTheirUnits) {
       summarize(true, ReadOutcome::geometry, faults, co_atoms, true),
       summarize(true, ReadOutcome::geometry, {}, water_atoms, true, properties_of(squeezed)),
   };
+  summaries[4].formula_differs = true;  // as the build finds for "H2O2"
   std::ostringstream out;
   write_catalogue_json(out, site, summaries, find_quality(site, summaries), "1.0.0");
   const nlohmann::json json = nlohmann::json::parse(out.str());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace molsite {
@@ -44,8 +45,12 @@ TEST(MoleculeSummary, GeometryGivesElementsAndFaultsAndTheTextReadsBackTheSame) 
     EXPECT_EQ(summary.text().find('\n'), std::string::npos);
     EXPECT_EQ(MoleculeSummary::from_text(summary.text()), summary);
   }
-  EXPECT_EQ(faulty.text(), "0 1|1:2,6:1,8:1|too_many_atoms,coincident_atoms|");
-  EXPECT_EQ(good.text(), "0 1|1:2,8:1||" + properties_record(water));
+  MoleculeSummary differs = good;
+  differs.formula_differs = true;
+  EXPECT_EQ(MoleculeSummary::from_text(differs.text()), differs);
+  EXPECT_EQ(faulty.text(), "0 1 0|1:2,6:1,8:1|too_many_atoms,coincident_atoms|");
+  EXPECT_EQ(good.text(), "0 1 0|1:2,8:1||" + properties_record(water));
+  EXPECT_TRUE(differs.text().starts_with("0 1 1|"));
 }
 
 TEST(MoleculeSummary, DamagedTextsAreRefused) {
@@ -55,6 +60,21 @@ TEST(MoleculeSummary, DamagedTextsAreRefused) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(MoleculeSummary::from_text(text));
   }
+}
+
+TEST(MoleculeSummary, TheReportsFormulaCheckReadsThePlainTextAndLeavesFreeTextAlone) {
+  const ElementCounts water{{1, 2}, {8, 1}};
+  for (const auto& [formula, differs] :
+       std::vector<std::pair<std::string, bool>>{{"H2O", false},
+                                                 {"H<sub>2</sub>O", false},
+                                                 {"H2O2", true},
+                                                 {"H<sub>2</sub>O<sub>2</sub>", true},
+                                                 {"Water", false},
+                                                 {"", false}}) {
+    SCOPED_TRACE(formula);
+    EXPECT_EQ(formula_differs(formula, water), differs);
+  }
+  EXPECT_FALSE(formula_differs("H2O2", ElementCounts{}));
 }
 
 TEST(MoleculeSummary, GeometryFormulaIsShownWhereNoReadingOfTheListsFormulaGivesIt) {

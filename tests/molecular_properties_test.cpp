@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -328,27 +331,36 @@ TEST(MolecularProperties, AtomsOfAGeometryStore) {
   EXPECT_EQ(p->bonding.fragments, 2);
 }
 
+// A number as the record writes it: the 16 hexadecimal digits of its bits.
+std::string bits(double x) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  return text;
+}
+
 TEST(PropertiesRecord, WritesOneLineOfExactNumbers) {
   MolecularProperties p;
   p.point_group = "D\u221Eh";
-  p.symmetry_tolerance = 0.5;
-  p.molecular_mass = 44.0;
+  p.symmetry_tolerance = 0.01;
+  p.molecular_mass = 44.009;
   p.monoisotopic_mass = 43.98982923914;
-  p.principal_moments = {0, 43.25, 43.25};
+  p.principal_moments = {0, 43.1, 43.1};
   p.rotational_constants = rotational_constants(p.principal_moments, 1);
   p.isotopes = true;
-  p.bonding = {1, Contact{2.25, 1, 3, 8, 8}, Contact{1.125, 1, 2, 8, 6}, Contact{1.125, 1, 2, 8, 6}};
+  p.bonding = {1, Contact{2.32, 1, 3, 8, 8}, Contact{1.16, 1, 2, 8, 6}, Contact{1.16, 1, 2, 8, 6}};
+  EXPECT_EQ(bits(0.5), "3fe0000000000000");
   const std::string line = properties_record(p);
-  EXPECT_TRUE(line.starts_with("group=Dinfh tolerance=1p-1 mass=1.6p+5 monoisotopic=1.5fe"));
-  EXPECT_TRUE(
-      line.ends_with(" moments=0p+0,1.5ap+5,1.5ap+5 constants=1 isotopes=1 fragments=1 "
-                     "closest=1.2p+1,1,3,8,8 pair=1.2p+0,1,2,8,6 tightest=1.2p+0,1,2,8,6"))
-      << line;
+  EXPECT_EQ(line, "group=Dinfh tolerance=" + bits(0.01) + " mass=" + bits(44.009) +
+                      " monoisotopic=" + bits(43.98982923914) + " moments=" + bits(0) + "," + bits(43.1) +
+                      "," + bits(43.1) + " constants=1 isotopes=1 fragments=1 closest=" + bits(2.32) +
+                      ",1,3,8,8 pair=" + bits(1.16) + ",1,2,8,6 tightest=" + bits(1.16) + ",1,2,8,6");
   EXPECT_EQ(read_properties_record(line), p);
   p.bonding.closest_nonbonded.reset();
   p.bonding.tightest_bond.reset();
   p.isotopes = false;
-  EXPECT_NE(properties_record(p).find(" isotopes=0 fragments=1 closest=- pair=1.2p+0,1,2,8,6 tightest=-"),
+  EXPECT_NE(properties_record(p).find(" isotopes=0 fragments=1 closest=- pair=" + bits(1.16) +
+                                      ",1,2,8,6 tightest=-"),
             std::string::npos);
   EXPECT_EQ(read_properties_record(properties_record(p)), p);
 }
@@ -362,32 +374,34 @@ TEST(PropertiesRecord, ReadsBackWhatItWroteBitForBit) {
 }
 
 TEST(PropertiesRecord, RefusesAnyOtherText) {
-  const std::string head = "group=C2v tolerance=1p-7 mass=1.2p+4 monoisotopic=1.2p+4 moments=1p-1,1p+0,1p+1 ";
-  const std::string good =
-      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3,1,1 pair=- tightest=-";
+  const std::string one = bits(1.0);
+  const std::string head =
+      "group=C2v tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one + ",";
+  const std::string moments = one + "," + one + " constants=3 isotopes=0 fragments=1 ";
+  const std::string good = head + moments + "closest=" + one + ",2,3,1,1 pair=- tightest=-";
   ASSERT_TRUE(read_properties_record(good).has_value());
   const std::string bad[] = {
       "",
-      "group= tolerance=1p-7 mass=1.2p+4 monoisotopic=1.2p+4 moments=1p-1,1p+0,1p+1 constants=3 isotopes=0 "
-      "fragments=1 closest=- pair=- tightest=-",
-      "group=C2v tolerance=1p-7 mass=1.2p+4 monoisotopic=1.2p+4 moments=1p-1,1p+0 constants=3 isotopes=0 "
-      "fragments=1 closest=- pair=- tightest=-",
-      "group=C<2v tolerance=1p-7 mass=1.2p+4 monoisotopic=1.2p+4 moments=1p-1,1p+0,1p+1 constants=3 "
-      "isotopes=0 fragments=1 closest=- pair=- tightest=-",
-      "group=C2v tolerance=0.01x mass=1.2p+4 monoisotopic=1.2p+4 moments=1p-1,1p+0,1p+1 constants=3 "
-      "isotopes=0 "
-      "fragments=1 closest=- pair=- tightest=-",
-      head + "constants=2 isotopes=0 fragments=1 closest=- pair=- tightest=-",
-      head + "constants=3 isotopes=2 fragments=1 closest=- pair=- tightest=-",
-      head + "constants=3 fragments=1 closest=- pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=-x pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3 pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3,1 pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,2,3,1,98 pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=1.8p+0,0,3,1,1 pair=- tightest=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=- pair=-",
-      head + "constants=3 isotopes=0 fragments=1 closest=- pair=- tightest=- ",
-      head + "constants=3 isotopes=0 fragments=1 closest=-",
+      "group= tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one + "," +
+          moments + "closest=- pair=- tightest=-",
+      "group=C<2v tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one +
+          "," + moments + "closest=- pair=- tightest=-",
+      head + one + " constants=3 isotopes=0 fragments=1 closest=- pair=- tightest=-",  // two moments
+      head + one + "," + one + " constants=2 isotopes=0 fragments=1 closest=- pair=- tightest=-",
+      head + one + "," + one + " constants=3 isotopes=2 fragments=1 closest=- pair=- tightest=-",
+      head + one + "," + one + " constants=3 fragments=1 closest=- pair=- tightest=-",
+      head + moments + "closest=-x pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3 pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3,1 pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3,1,98 pair=- tightest=-",
+      head + moments + "closest=" + one + ",0,3,1,1 pair=- tightest=-",
+      head + moments + "closest=3ff00000000000,2,3,1,1 pair=- tightest=-",  // 14 digits
+      head + moments + "closest=3FF0000000000000,2,3,1,1 pair=- tightest=-",
+      head + moments + "closest=- pair=-",
+      head + moments + "closest=- pair=- tightest=- ",
+      head + moments + "closest=-",
+      "group=C2v tolerance=0.01 mass=" + one + " monoisotopic=" + one + " moments=" + one + "," + moments +
+          "closest=- pair=- tightest=-",
   };
   for (const std::string& text : bad)
     EXPECT_FALSE(read_properties_record(text).has_value()) << text;

@@ -5,9 +5,11 @@
 #include "geometry/molecular_properties.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -194,12 +196,15 @@ class PairTally {
 
 // ---- the record's line ----------------------------------------------------------------------------
 
-// Numbers of the record: integers in decimal, other numbers as hexadecimal floating point
-// ("1.2p+4" for 18), exact and much quicker to write and read than the shortest decimal.
+// Numbers of the record: integers in decimal, other numbers as the 16 hexadecimal digits of their
+// bits (IEEE 754 binary64), exact and written and read in a few instructions each.
 void put_number(std::string& out, double x) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::hex).ptr;
-  out.append(buffer, end);
+  constexpr char digits[] = "0123456789abcdef";
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  char text[16];
+  for (int k = 0; k < 16; ++k)
+    text[k] = digits[(bits >> (60 - 4 * k)) & 0xF];
+  out.append(text, sizeof text);
 }
 
 void put_number(std::string& out, int x) {
@@ -209,10 +214,16 @@ void put_number(std::string& out, int x) {
 }
 
 bool take_number(std::string_view& text, double& value) {
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::hex);
-  if (error != std::errc() || end == text.data()) return false;
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  if (text.size() < 16) return false;
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < 16; ++k) {
+    const char c = text[k];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    bits = bits << 4 | static_cast<std::uint64_t>(digit);
+  }
+  value = std::bit_cast<double>(bits);
+  text.remove_prefix(16);
   return true;
 }
 
@@ -488,7 +499,9 @@ bool take_contact(std::string_view& text, std::string_view key, std::optional<Co
 }  // namespace
 
 std::string properties_record(const MolecularProperties& p) {
-  std::string out = "group=";
+  std::string out;
+  out.reserve(360);
+  out = "group=";
   out += ascii_point_group(p.point_group);
   out += " tolerance=";
   put_number(out, p.symmetry_tolerance);

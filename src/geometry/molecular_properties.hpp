@@ -155,9 +155,10 @@ std::optional<MolecularProperties> molecular_properties(const Geometry& geometry
                                                         const PropertySettings& settings = {});
 
 /// The properties as one line of text (no line end), in ASCII, whole numbers in decimal and the
-/// others exactly, as hexadecimal floating point (18.5 is "1.28p+4"; quick to write and read):
-///   group=D6h tolerance=1.47ae147ae147bp-7 mass=1.3874bc6a7ef9ep+6 ... moments=a,b,c
-///   constants=3 isotopes=0 fragments=1 closest=d,1,8,6,1 pair=d,1,7,6,1 tightest=d,1,2,6,6
+/// others exactly, as the 16 hexadecimal digits of their bits (IEEE 754; 0.5 is
+/// "3fe0000000000000"), quick to write and read:
+///   group=D6h tolerance=3f847ae147ae147b mass=... monoisotopic=... moments=a,b,c constants=3
+///   isotopes=0 fragments=1 closest=d,1,8,6,1 pair=d,1,7,6,1 tightest=d,1,2,6,6
 /// (a pair as its distance, the numbers and the elements of its atoms; "-" for none). The
 /// rotational constants are not written: they follow from the moments.
 std::string properties_record(const MolecularProperties& properties);

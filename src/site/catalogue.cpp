@@ -73,13 +73,17 @@ long long MoleculeSummary::atom_count() const {
   return count;
 }
 
-// The text: "D T|Z:n,Z:n|code,code|properties" with D and T 0 or 1 (data set missing, thumbnail)
-// and the properties' line of the build record (see properties_record), empty for none.
+// The text: "D T F|Z:n,Z:n|code,code|properties" with D, T and F 0 or 1 (data set missing,
+// thumbnail, formula differs) and the properties' line of the build record (see
+// properties_record), empty for none.
 std::string MoleculeSummary::text() const {
   std::string text;
+  text.reserve(properties ? 400 : 40);
   text += dataset_missing ? '1' : '0';
   text += ' ';
   text += thumbnail ? '1' : '0';
+  text += ' ';
+  text += formula_differs ? '1' : '0';
   text += '|';
   std::string_view separator;
   for (const auto& [element, n] : elements) {
@@ -99,12 +103,14 @@ std::string MoleculeSummary::text() const {
 
 std::optional<MoleculeSummary> MoleculeSummary::from_text(std::string_view text) {
   MoleculeSummary summary;
-  if (text.size() < 5 || (text[0] != '0' && text[0] != '1') || text[1] != ' ' ||
-      (text[2] != '0' && text[2] != '1') || text[3] != '|')
+  auto flag = [&text](std::size_t at) { return text[at] == '0' || text[at] == '1'; };
+  if (text.size() < 7 || !flag(0) || text[1] != ' ' || !flag(2) || text[3] != ' ' || !flag(4) ||
+      text[5] != '|')
     return std::nullopt;
   summary.dataset_missing = text[0] == '1';
   summary.thumbnail = text[2] == '1';
-  text.remove_prefix(4);
+  summary.formula_differs = text[4] == '1';
+  text.remove_prefix(6);
   std::string_view elements = next_field(text, '|');
   if (elements.ends_with(',')) return std::nullopt;
   while (!elements.empty()) {
@@ -166,6 +172,12 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
   summary.elements = geometry_element_counts(atomic_numbers);
   summary.properties = std::move(properties);
   return summary;
+}
+
+bool formula_differs(std::string_view list_formula, const ElementCounts& geometry) {
+  if (geometry.empty()) return false;
+  const std::vector<ElementCounts> readings = formula_readings(plain_text(list_formula));
+  return !readings.empty() && std::find(readings.begin(), readings.end(), geometry) == readings.end();
 }
 
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry) {

@@ -23,8 +23,11 @@ namespace molsite {
 
 /// One molecule as the catalogue shows it.
 struct MoleculeSummary {
-  bool dataset_missing = false;     ///< the data set was missing or could not be read
-  bool thumbnail = false;           ///< a thumbnail was drawn
+  bool dataset_missing = false;  ///< the data set was missing or could not be read
+  bool thumbnail = false;        ///< a thumbnail was drawn
+  /// The list's formula, read as a plain formula (its plain text), gives other atoms than the
+  /// geometry, read without fault, has (see formula_differs).
+  bool formula_differs = false;
   ElementCounts elements;           ///< atoms of the geometry by element (1..97)
   std::vector<std::string> faults;  ///< fault codes (see fault_code), in the order found
   /// The properties of a geometry with atoms and without fault; none otherwise.
@@ -58,6 +61,11 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
 /// element counts (a formula of free text never does): the catalogue then shows the geometry's
 /// formula beside the list's.
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry);
+
+/// True when the list's formula (the author's HTML, read as its plain text) is a plain formula
+/// that in none of its readings gives the counts of a geometry with atoms: a finding of the
+/// quality report, which free text is not.
+bool formula_differs(std::string_view list_formula, const ElementCounts& geometry);
 
 /// The molecule's references as the catalogue and the JSON catalogue show them: the plain text
 /// of each reference line (see plain_text), in order, those that leave no text left out.

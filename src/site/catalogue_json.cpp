@@ -2,6 +2,7 @@
 #include "site/catalogue_json.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -19,54 +20,75 @@ namespace {
 // standard atomic weights carry at most five figures) and monoisotopic ones to 1e-6 u (as mass
 // spectra are read), distances to 1e-4 Å (the coordinate files give 1e-5 Å), moments and
 // rotational constants to six figures, shares to three decimals.
-void write_contact(std::ostream& out, const std::optional<Contact>& pair, bool bond) {
+void append_count(std::string& out, int n) {
+  char buffer[16];
+  out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+}
+
+void append_contact(std::string& out, const std::optional<Contact>& pair, bool bond) {
   if (!pair) {
-    out << "null";
+    out += "null";
     return;
   }
-  out << "{\"atoms\": [" << pair->first << ", " << pair->second << "], \"elements\": [\""
-      << element_symbol(pair->first_element) << "\", \"" << element_symbol(pair->second_element)
-      << "\"], \"distance_angstrom\": " << decimal_text(pair->distance, 4);
-  if (bond)
-    out << ", \"covalent_radii_angstrom\": " << decimal_text(covalent_radii_sum(*pair), 2)
-        << ", \"share_of_covalent_radii\": " << decimal_text(covalent_share(*pair), 3);
-  out << '}';
+  out += "{\"atoms\": [";
+  append_count(out, pair->first);
+  out += ", ";
+  append_count(out, pair->second);
+  out.append("], \"elements\": [\"").append(element_symbol(pair->first_element)).append("\", \"");
+  out.append(element_symbol(pair->second_element)).append("\"], \"distance_angstrom\": ");
+  append_rounded(out, pair->distance, 4);
+  if (bond) {
+    out += ", \"covalent_radii_angstrom\": ";
+    append_rounded(out, covalent_radii_sum(*pair), 2);
+    out += ", \"share_of_covalent_radii\": ";
+    append_rounded(out, covalent_share(*pair), 3);
+  }
+  out += '}';
 }
 
-void write_numbers(std::ostream& out, const std::array<double, 3>& values, int count) {
-  out << '[';
-  for (int k = 0; k < count; ++k)
-    out << (k > 0 ? ", " : "") << significant_text(values[static_cast<std::size_t>(k)], 6);
-  out << ']';
+void append_numbers(std::string& out, const std::array<double, 3>& values, int count) {
+  out += '[';
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) out += ", ";
+    append_six_figures(out, values[static_cast<std::size_t>(k)]);
+  }
+  out += ']';
 }
 
+// The properties' object, put together as one text (a stream's insertions would cost as much as
+// the numbers). A point group's symbol is letters, digits and "∞": a JSON string as it is.
 void write_properties(std::ostream& out, const std::optional<MolecularProperties>& properties) {
   if (!properties) {
     out << "null";
     return;
   }
   const MolecularProperties& p = *properties;
-  out << "{\"point_group\": ";
-  write_json_string(out, p.point_group);
-  out << ", \"point_group_ascii\": ";
-  write_json_string(out, ascii_point_group(p.point_group));
-  out << ", \"symmetry_tolerance_angstrom\": " << significant_text(p.symmetry_tolerance, 6)
-      << ", \"molecular_mass_u\": " << decimal_text(p.molecular_mass, 3)
-      << ", \"monoisotopic_mass_u\": " << decimal_text(p.monoisotopic_mass, 6)
-      << ", \"isotopes_given\": " << (p.isotopes ? "true" : "false")
-      << ", \"principal_moments_u_angstrom2\": ";
-  write_numbers(out, p.principal_moments, 3);
-  out << ", \"rotational_constants_mhz\": ";
-  write_numbers(out, p.rotational_constants.megahertz, p.rotational_constants.count);
-  out << ", \"rotational_constants_per_cm\": ";
-  write_numbers(out, p.rotational_constants.wavenumbers, p.rotational_constants.count);
-  out << ", \"fragments\": " << p.bonding.fragments << ", \"closest_pair\": ";
-  write_contact(out, p.bonding.closest_pair, false);
-  out << ", \"closest_nonbonded\": ";
-  write_contact(out, p.bonding.closest_nonbonded, false);
-  out << ", \"tightest_bond\": ";
-  write_contact(out, p.bonding.tightest_bond, true);
-  out << '}';
+  std::string text;
+  text.reserve(800);
+  text.append("{\"point_group\": \"").append(p.point_group).append("\", \"point_group_ascii\": \"");
+  text.append(ascii_point_group(p.point_group)).append("\", \"symmetry_tolerance_angstrom\": ");
+  append_six_figures(text, p.symmetry_tolerance);
+  text += ", \"molecular_mass_u\": ";
+  append_rounded(text, p.molecular_mass, 3);
+  text += ", \"monoisotopic_mass_u\": ";
+  append_rounded(text, p.monoisotopic_mass, 6);
+  text += p.isotopes ? ", \"isotopes_given\": true" : ", \"isotopes_given\": false";
+  text += ", \"principal_moments_u_angstrom2\": ";
+  append_numbers(text, p.principal_moments, 3);
+  text += ", \"rotational_constants_mhz\": ";
+  append_numbers(text, p.rotational_constants.megahertz, p.rotational_constants.count);
+  text += ", \"rotational_constants_per_cm\": ";
+  append_numbers(text, p.rotational_constants.wavenumbers, p.rotational_constants.count);
+  text += ", \"fragments\": ";
+  append_count(text, p.bonding.fragments);
+  text += ", \"closest_pair\": ";
+  append_contact(text, p.bonding.closest_pair, false);
+  text += ", \"closest_nonbonded\": ";
+  append_contact(text, p.bonding.closest_nonbonded, false);
+  text += ", \"tightest_bond\": ";
+  append_contact(text, p.bonding.tightest_bond, true);
+  text += '}';
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void write_findings(std::ostream& out, const QualityFindings& findings) {
@@ -77,10 +99,9 @@ void write_findings(std::ostream& out, const QualityFindings& findings) {
     write_json_string(out, finding_name(kind).code);
     out << ", \"title\": ";
     write_json_string(out, finding_name(kind).heading);
-    if (kind == Finding::close_atoms)
-      out << ", \"below_angstrom\": " << significant_text(close_atoms_below, 6);
+    if (kind == Finding::close_atoms) out << ", \"below_angstrom\": " << six_figures(close_atoms_below);
     if (kind == Finding::short_bond)
-      out << ", \"below_share_of_covalent_radii\": " << significant_text(short_bond_below, 6);
+      out << ", \"below_share_of_covalent_radii\": " << six_figures(short_bond_below);
     if (kind == Finding::fragments) out << ", \"looked_for\": " << (findings.complexes ? "false" : "true");
     out << ", \"molecules\": [";
     std::string_view separator;

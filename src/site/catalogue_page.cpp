@@ -156,10 +156,13 @@ constexpr RowField row_fields[] = {
      }},
     {"mass",
      [](std::ostream& out, const CatalogueRow& row) {
-       if (row.summary.properties)
-         out << decimal_text(row.summary.properties->molecular_mass, 3);
-       else
+       if (!row.summary.properties) {
          out << "null";
+         return;
+       }
+       std::string mass;
+       append_rounded(mass, row.summary.properties->molecular_mass, 3);
+       out << mass;
      }},
     {"rotation",
      [](std::ostream& out, const CatalogueRow& row) {
@@ -168,10 +171,13 @@ constexpr RowField row_fields[] = {
          return;
        }
        const RotationalConstants& constants = row.summary.properties->rotational_constants;
-       out << '[';
-       for (int k = 0; k < constants.count; ++k)
-         out << (k > 0 ? "," : "") << significant_text(constants.megahertz[static_cast<std::size_t>(k)], 6);
-       out << ']';
+       std::string text = "[";
+       for (int k = 0; k < constants.count; ++k) {
+         if (k > 0) text += ',';
+         append_six_figures(text, constants.megahertz[static_cast<std::size_t>(k)]);
+       }
+       text += ']';
+       out << text;
      }},
 };
 

@@ -29,18 +29,19 @@ std::span<const int> elements_read(const Workspace& ws, const ListedGeometry& li
 }
 
 // The line that names a molecule's geometry faults, and the formula check of a geometry read
-// without fault.
-void report_geometry(const BuildSettings& settings, int i, const Workspace& ws, const ListedGeometry& listed,
+// without fault. Tells whether the formula was found not to match.
+bool report_geometry(const BuildSettings& settings, int i, const Workspace& ws, const ListedGeometry& listed,
                      MoleculeBuild& built, std::ostream& messages) {
   const Molecule& molecule = settings.site.table.slot(i);
   std::span<const GeometryFault> faults = ws.faults.faults();
   if (faults.empty() && listed.outcome == ReadOutcome::geometry) {
-    if (std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements_read(ws, listed)))
+    const std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements_read(ws, listed));
+    if (mismatch)
       write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), "): ", *mismatch);
-    return;
+    return mismatch.has_value();
   }
   ++built.tally.with_faults;
-  if (settings.quiet) return;
+  if (settings.quiet) return false;
   std::string described;
   std::string_view separator;
   if (listed.outcome != ReadOutcome::geometry) {
@@ -53,6 +54,7 @@ void report_geometry(const BuildSettings& settings, int i, const Workspace& ws, 
   }
   write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), ", data set '",
                      shown(dataset_path(settings.site, molecule)), "'): ", described);
+  return false;
 }
 
 // What the catalogue reads off a geometry without fault: its properties and its bonds, by the
@@ -189,7 +191,7 @@ void build_molecule(const BuildSettings& settings, int i, const MoleculeTexts& t
     return;
   }
   write_viewer_closing(page);
-  if (dataset_read) report_geometry(settings, i, ws, listed, built, messages);
+  const bool mismatch = dataset_read && report_geometry(settings, i, ws, listed, built, messages);
   PropertiesRead read;
   if (settings.catalogue) {
     // The properties are read once, and their search of bonds gives the thumbnail its bonds.
@@ -198,6 +200,13 @@ void build_molecule(const BuildSettings& settings, int i, const MoleculeTexts& t
   }
   built.summary = summarize(dataset_read, listed.outcome, ws.faults.faults(), elements_read(ws, listed),
                             files.with_thumbnail, std::move(read.properties));
+  // The quality report's check of the formula, made here so that a rebuild has it from the record:
+  // that of the message above, unless the formula's plain text is another text (markup), which is
+  // then checked.
+  if (settings.catalogue && dataset_read && built.summary.faults.empty())
+    built.summary.formula_differs = plain_text(molecule.formula) == molecule.formula
+                                        ? mismatch
+                                        : formula_differs(molecule.formula, built.summary.elements);
   ++built.tally.molecules;
 }
 

@@ -9,12 +9,18 @@
 
 namespace molsite {
 
-/// `x` with `places` decimals and no exponent ("18.015"); also a JSON number. `x` finite.
+/// `x` with `places` decimals (0..8) and no exponent ("1.000"), as the report shows it. `x` finite.
 std::string decimal_text(double x, int places);
 
-/// `x` to `digits` significant digits in its shortest form ("822483", "0.0948459", "1.2e-05");
-/// also a JSON number. `x` finite.
-std::string significant_text(double x, int digits);
+/// `x` rounded to `places` decimals (0..8), without the zeros that end its decimals ("18.015",
+/// "44", "0.96"), as the JSON catalogue and the catalogue's data write it (common/fields.hpp's
+/// short numbers). `x` finite.
+void append_rounded(std::string& out, double x, int places);
+
+/// `x` (>= 0) to six significant figures in its shortest form ("822483", "0.0948459",
+/// "1.23457e-05"): a JSON number. `x` finite.
+void append_six_figures(std::string& out, double x);
+std::string six_figures(double x);
 
 /// An atom as the viewer labels it: its element's symbol and its number ("O1", "Cl12").
 std::string atom_label(int element, int number);

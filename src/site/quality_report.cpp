@@ -3,7 +3,6 @@
 // summary of the findings with links to their tables, and a table per kind of finding.
 #include "site/quality_report.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -32,18 +31,6 @@ constexpr std::array<FindingName, finding_kinds> finding_names = {{
 }};
 static_assert(static_cast<std::size_t>(Finding::fragments) + 1 == finding_kinds);
 
-// The readings of the list's formula, as the catalogue reads it (its plain text), when it is a
-// plain formula and the geometry, read without fault, has atoms; empty otherwise.
-std::vector<ElementCounts> formula_to_check(const Molecule& molecule, const MoleculeSummary& summary) {
-  if (summary.dataset_missing || !summary.faults.empty() || summary.elements.empty()) return {};
-  return formula_readings(plain_text(molecule.formula));
-}
-
-bool formula_differs(const Molecule& molecule, const MoleculeSummary& summary) {
-  const std::vector<ElementCounts> readings = formula_to_check(molecule, summary);
-  return !readings.empty() && std::find(readings.begin(), readings.end(), summary.elements) == readings.end();
-}
-
 bool has(const MoleculeSummary& summary, Finding kind, bool complexes) {
   const std::optional<MolecularProperties>& p = summary.properties;
   switch (kind) {
@@ -52,7 +39,7 @@ bool has(const MoleculeSummary& summary, Finding kind, bool complexes) {
     case Finding::dataset_missing:
       return summary.dataset_missing;
     case Finding::formula_mismatch:
-      return false;  // needs the list's formula: see find_quality
+      return summary.formula_differs;
     case Finding::close_atoms:
       return p && p->bonding.closest_pair && p->bonding.closest_pair->distance < close_atoms_below;
     case Finding::short_bond:
@@ -153,7 +140,7 @@ void write_finding_cells(std::ostream& out, const SiteList& site, const Molecule
       write_cell(out, dataset_path(site, molecule));
       return;
     case Finding::formula_mismatch: {
-      const std::vector<ElementCounts> readings = formula_to_check(molecule, summary);
+      const std::vector<ElementCounts> readings = formula_readings(plain_text(molecule.formula));
       write_cell(out, plain_text(molecule.formula));
       write_cell(out, hill_formula(summary.elements));
       write_cell(out,
@@ -223,8 +210,7 @@ QualityFindings find_quality(const SiteList& site, std::span<const MoleculeSumma
     bool any = false;
     for (std::size_t k = 0; k < finding_kinds; ++k) {
       const auto kind = static_cast<Finding>(k);
-      const bool found = kind == Finding::formula_mismatch ? formula_differs(site.table.slot(i), summary)
-                                                           : has(summary, kind, findings.complexes);
+      const bool found = has(summary, kind, findings.complexes);
       if (found) findings.molecules[k].push_back(i);
       any = any || found;
     }

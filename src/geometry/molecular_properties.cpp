@@ -116,18 +116,18 @@ class PairTally {
     if (bonds_ != nullptr) bonds_->clear();
   }
 
-  // The pair i < j at the squared distance d2, whose elements' reaches add up to `reach`: a
-  // bond, or a candidate for the nearest non-bonded pair. Most pairs are too far apart for a
-  // bond and farther than the nearest non-bonded pair so far: they cost two comparisons.
+  // The pair i, j at the squared distance d2, whose elements' reaches add up to `reach`: a bond,
+  // or a candidate for the nearest non-bonded pair. Most pairs are too far apart for a bond and
+  // farther than the nearest non-bonded pair so far: they cost two comparisons.
   void look(std::size_t i, std::size_t j, double d2, double reach) { look_squared(i, j, d2, reach * reach); }
-  // The same with the square of the reaches' sum.
-  void look_squared(std::size_t i, std::size_t j, double d2, double reach2) {
+  // The same with the square of the reaches' sum, for the atoms a and b in either order.
+  void look_squared(std::size_t a, std::size_t b, double d2, double reach2) {
     // The bound is widened by a hair, so that no rounding of the square passes over a bond the
     // rule makes at its very limit.
     if (d2 <= reach2 * (1 + 1e-12))
-      bond_or_not(i, j, d2);
+      bond_or_not(std::min(a, b), std::max(a, b), d2);
     else if (d2 <= nonbonded_.value)
-      nonbonded_.offer(d2, i, j);
+      nonbonded_.offer(d2, std::min(a, b), std::max(a, b));
   }
 
   // Offers a pair known not to be bonded.
@@ -354,7 +354,7 @@ Bonding find_bonding_by_cells(std::span<const MolecularAtom> atoms, const BondRu
         const CellAtom& q = sorted[c];
         // The same squared distance as from q to p: a difference changes sign exactly.
         const Vec3 d = q.position - p.position;
-        tally.look(std::min(p.atom, q.atom), std::max(p.atom, q.atom), dot(d, d), p.reach + q.reach);
+        tally.look(p.atom, q.atom, dot(d, d), p.reach + q.reach);
       }
     }
   };

@@ -92,6 +92,9 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
   write_catalogue_page(page_text, site, summaries);
   OutputFile& data = step.files.emplace_back();
   data.path = std::string(site_folder) + catalogue_data_name(site.list_name);
+  // About 1.2 kB a molecule: room taken at once, as growing it by halves would hold both the last
+  // room and the next, twice as large, for a moment.
+  data.content.reserve(1400 * summaries.size());
   StringOutput data_text(data.content);
   write_catalogue_json(data_text, site, summaries, findings, molsite_version);
   OutputFile& report = step.files.emplace_back();

@@ -1,7 +1,8 @@
-# molsite's own files for the browser (the catalogue page's script and style, in viewer/), embedded
-# in molsite: at build time this file writes them into a header, generated/browser_files.hpp, as
-# constants, one a file (viewer/catalogue.js becomes molsite::browser_files::catalogue_js), each
-# written byte for byte as escapes. A changed file writes the header again and re-embeds it.
+# molsite's own files for the browser (the catalogue page's script and style and the quality
+# report's style, in viewer/), embedded in molsite: at build time this file writes them into a
+# header, generated/browser_files.hpp, as constants, one a file (viewer/catalogue.js becomes
+# molsite::browser_files::catalogue_js), each written byte for byte as escapes. A changed file
+# writes the header again and re-embeds it.
 #
 # A header rather than an assembler's .incbin (as the viewer kit's large files are embedded): the
 # texts are constants the compiler sees, so the page that holds one can check at compile time that
@@ -54,7 +55,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # The files, from the source folder.
-set(browser_files viewer/catalogue.js viewer/catalogue.css)
+set(browser_files viewer/catalogue.js viewer/catalogue.css viewer/report.css)
 
 list(TRANSFORM browser_files PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/" OUTPUT_VARIABLE browser_files_paths)
 set(browser_files_header "${CMAKE_CURRENT_BINARY_DIR}/generated/browser_files.hpp")

@@ -26,6 +26,7 @@
 #include "dataset/text_utils.hpp"
 #include "geometry/elements.hpp"
 #include "geometry/geometry.hpp"
+#include "geometry/molecular_properties.hpp"
 #include "geometry/workspace.hpp"
 #include "site/catalogue_text.hpp"
 #include "site/control_file.hpp"
@@ -457,8 +458,8 @@ inline std::string site_manifest_input(std::string_view bytes) {
 /// steps across the box, so that atoms share places and lie on the cells' borders), at most
 /// 300 of them, so that trying every pair stays quick; the atoms
 /// are then laid again and again, each time a little farther along the box's diagonal, until
-/// there are more than the 128 up to which the search tries every pair. A box byte of 255 puts
-/// one atom far away.
+/// there are more than the every_pair_up_to (256) up to which the search tries every pair. A box
+/// byte of 255 puts one atom far away.
 inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
   std::vector<DrawnAtom> atoms;
   if (bytes.empty()) return atoms;
@@ -471,7 +472,7 @@ inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
   }
   if (atoms.empty()) return atoms;
   const std::size_t given = atoms.size();
-  for (int copy = 1; atoms.size() <= 128; ++copy)
+  for (int copy = 1; atoms.size() <= every_pair_up_to; ++copy)
     for (std::size_t k = 0; k < given; ++k) {
       DrawnAtom atom = atoms[k];
       for (double& x : atom.position)
@@ -482,19 +483,25 @@ inline std::vector<DrawnAtom> thumbnail_atoms(std::string_view bytes) {
   return atoms;
 }
 
-/// The thumbnail's search for bonds by cells of a grid against trying every pair, on the atoms
-/// the bytes stand for; and their picture, with a translation vector among them too (turned with
-/// them, not drawn), drawn without "nan", "inf" or a number that does not fit ("*"). Returns what
-/// went wrong, or "".
+/// The search for bonds by cells of a grid against trying every pair, on the atoms the bytes
+/// stand for; and their picture, with a translation vector among them too (turned with them,
+/// not drawn), drawn without "nan", "inf" or a number that does not fit ("*"). Returns what went
+/// wrong, or "".
 inline std::string thumbnail_input(std::string_view bytes) {
   std::vector<DrawnAtom> atoms = thumbnail_atoms(bytes);
-  std::vector<AtomPair> by_cells = find_bonds(atoms);
-  std::sort(by_cells.begin(), by_cells.end());
-  if (by_cells != find_bonds_pairwise(atoms))
+  std::vector<MolecularAtom> searched;
+  for (const DrawnAtom& atom : atoms)
+    searched.push_back({static_cast<int>(searched.size()) + 1, atom.element, atom.position, 0, 0, 0});
+  std::vector<AtomPair> by_cells, every_pair;
+  const BondRule rule = element_table_bond_rule();
+  if (!(find_bonding_by_cells(searched, rule, &by_cells) ==
+        find_bonding_pairwise(searched, rule, &every_pair)) ||
+      by_cells != every_pair)
     return "the bonds found by cells differ from those of every pair";
+  if (find_bonds(atoms) != every_pair) return "the thumbnail's bonds are not those of its atoms";
   for (int pass = 0; pass < 2; ++pass) {
     std::ostringstream picture;
-    write_thumbnail(picture, atoms, "fuzz");
+    write_thumbnail(picture, atoms, find_bonds(atoms), "fuzz");
     const std::string text = picture.str();
     if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
         text.find('*') != std::string::npos)

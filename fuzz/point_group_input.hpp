@@ -213,7 +213,10 @@ std::string check_symmetric_molecule(const GroupChoice& g, const std::vector<See
   for (std::size_t k = 0; k < atoms.size(); ++k)
     molecule.push_back({static_cast<int>(k) + 1, atoms[k].element, atoms[k].position, 0, 0, 0});
   const BondRule rule = element_table_bond_rule();
-  if (!(find_bonding_by_cells(molecule, rule) == find_bonding_pairwise(molecule, rule)))
+  std::vector<AtomPair> by_cells, every_pair;
+  if (!(find_bonding_by_cells(molecule, rule, &by_cells) ==
+        find_bonding_pairwise(molecule, rule, &every_pair)) ||
+      by_cells != every_pair)
     return "the bonds found by cells differ from those of every pair";
 
   const PointGroup found = find_point_group(atoms, default_symmetry_tolerance);

@@ -120,14 +120,15 @@ TEST(CatalogueSite, ARebuildAfterOneDataSetChangedTouchesOnlyThatMoleculesFilesA
     // holds the new fingerprints.
     std::vector<std::string> touched;
   } cases[] = {
+      // The catalogue shows the new rotational constants; the report has nothing new to say.
       {"a bond length",
        water("0.97"),
        {".list.molsite-files", "data_molecules/W3.svg", "data_molecules/W3.xyz",
-        "data_molecules/W3_jmol.html"}},
+        "data_molecules/W3_jmol.html", "list.json", "list_catalogue.html"}},
       {"an atom more",
        "PM7\nwater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24 0.93 0.0\nH 0.0 0.0 1.5\n\n",
        {".list.molsite-files", "data_molecules/W3.svg", "data_molecules/W3.xyz",
-        "data_molecules/W3_jmol.html", "list.json", "list_catalogue.html"}},
+        "data_molecules/W3_jmol.html", "list.json", "list_catalogue.html", "list_report.html"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +185,7 @@ TEST(CatalogueSite, NoCatalogueWritesNoneOfItsFilesAndTheSameOthers) {
   ASSERT_EQ(run_molsite(without.work(), {"--no-catalogue", "list", "sets"}).exit_status, 0);
   EXPECT_EQ(testing::file_names(with.html()),
             (std::vector<std::string>{".list.molsite-files", "data_molecules", "list.html", "list.json",
-                                      "list_catalogue.html"}));
+                                      "list_catalogue.html", "list_report.html"}));
   EXPECT_EQ(testing::file_names(without.html()),
             (std::vector<std::string>{".list.molsite-files", "data_molecules", "list.html"}));
   std::vector<std::string> pages = testing::file_names(with.pages());
@@ -194,6 +195,42 @@ TEST(CatalogueSite, NoCatalogueWritesNoneOfItsFilesAndTheSameOthers) {
   EXPECT_EQ(testing::file_names(without.pages()), pages);
   for (const std::string& name : pages)
     EXPECT_EQ(read_file(with.pages() / name), read_file(without.pages() / name)) << name;
+}
+
+// A water whose second O-H bond is 0.02 Å longer than its first: C2v within 0.05 Å, only its
+// plane's mirror within 0.01 Å (the default) and 0.001 Å. A rebuild with another tolerance builds every
+// molecule again and gives what a first build with it gives.
+TEST(CatalogueSite, TheSymmetryToleranceDecidesAGroupAndARebuildFollowsIt) {
+  TempSite site;
+  site.write("files.txt", "h\n++++\n++++\nH2O\nBent\nWater, bent\n");
+  site.write("sets/Bent.kvi", "PM7\nwater\n\nO 0.0 0.0 0.0\nH 0.96 0.0 0.0\nH -0.24536 0.94880 0.0\n\n");
+  site.write("read.py",
+             "import json, sys\n"
+             "m = json.load(open(sys.argv[1], encoding='utf-8'))['molecules'][0]['properties']\n"
+             "print(m['point_group'], m['symmetry_tolerance_angstrom'])\n");
+  auto group = [&site](const std::vector<std::string>& options) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"list", "sets"});
+    const RunResult run = run_molsite(site.work(), args);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const RunResult read = testing::run_program("/usr/bin/env", site.work(),
+                                                {"python3", "read.py", (site.html() / "list.json").string()});
+    return read.out;
+  };
+  EXPECT_EQ(group({"--symmetry-tolerance", "0.05"}), "C2v 0.05\n");
+  EXPECT_NE(read_file(site.pages() / "Bent.svg").find("<title>Water, bent, point group C2v</title>"),
+            std::string::npos);
+  EXPECT_EQ(group({"--symmetry-tolerance=0.001"}), "Cs 0.001\n");
+  EXPECT_NE(read_file(site.pages() / "Bent.svg").find("<title>Water, bent, point group Cs</title>"),
+            std::string::npos);
+  EXPECT_EQ(group({}), "Cs 0.01\n");  // 0.02 Å apart is more than the default blurs
+
+  const RunResult refused = run_molsite(site.work(), {"--symmetry-tolerance", "1", "list", "sets"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(
+      refused.err,
+      "molsite: --symmetry-tolerance '1' is not a distance in angstroms above 0 and at most 0.3 (such as "
+      "0.01)\n");
 }
 
 // The catalogue shows the species line as the author wrote it, read as plain text, while the

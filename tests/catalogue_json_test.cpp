@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/web_text.hpp"
 #include "support/test_support.hpp"
+#include "support/textbook_molecules.hpp"
 
 namespace molsite {
 namespace {
@@ -70,7 +73,7 @@ TEST(CatalogueJson, AParserReadsBackWhatTheListAndTheSummariesSay) {
 
   TempSite temp;
   std::ostringstream json;
-  write_catalogue_json(json, site, summaries, "1.0.0");
+  write_catalogue_json(json, site, summaries, find_quality(site, summaries), "1.0.0");
   temp.write("catalogue.json", json.str());
   temp.write("read.py", reader);
   const testing::RunResult read =
@@ -95,6 +98,85 @@ TEST(CatalogueJson, AParserReadsBackWhatTheListAndTheSummariesSay) {
           " null 0  " + hex("") + "  True",
   };
   EXPECT_EQ(testing::split_lines(read.out), expected);
+}
+
+// Every property with its unit, as a JSON library reads it: a bent molecule, a linear one, a
+// single atom, and a geometry with a fault (no properties); and the findings by molecule.
+TEST(CatalogueJson, PropertiesAndFindingsReadBackWithTheirUnits) {
+  auto properties_of = [](const std::vector<MolecularAtom>& atoms) {
+    std::vector<MolecularAtom> numbered = atoms;
+    for (std::size_t k = 0; k < numbered.size(); ++k)
+      numbered[k].number = static_cast<int>(k) + 1;
+    return molecular_properties(numbered, testing::test_bond_rule, {.symmetry_tolerance = 0.05});
+  };
+  using testing::make_atom;
+  SiteList site;
+  site.list_name = "gas";
+  site.table.molecules = {molecule("Water", "H2O", "Water"), molecule("HCN", "HCN", "HCN"),
+                          molecule("Xenon", "Xe", "Xenon"), molecule("Faulty", "CO", "Faulty"),
+                          molecule("Squeezed", "H2O2", "Squeezed")};
+  const std::vector<int> water_atoms{8, 1, 1}, hcn_atoms{1, 6, 7}, xenon_atoms{54}, co_atoms{6, 8};
+  const GeometryFault faults[] = {GeometryFault::flag_letters};
+  // Two atoms 0.3 Å apart and a bond of 0.6 Å: each finding, and the formula is not the atoms'.
+  const std::vector<MolecularAtom> squeezed{make_atom(8, {0, 0, 0}), make_atom(1, {0.6, 0, 0}),
+                                            make_atom(1, {0.9, 0, 0})};
+  std::vector<MoleculeSummary> summaries{
+      summarize(true, ReadOutcome::geometry, {}, water_atoms, true, properties_of(testing::water_atoms())),
+      summarize(true, ReadOutcome::geometry, {}, hcn_atoms, true,
+                properties_of(
+                    {make_atom(1, {0, 0, -1.066}), make_atom(6, {0, 0, 0}), make_atom(7, {0, 0, 1.156})})),
+      summarize(true, ReadOutcome::geometry, {}, xenon_atoms, true,
+                properties_of({make_atom(54, {1, 2, 3})})),
+      summarize(true, ReadOutcome::geometry, faults, co_atoms, true),
+      summarize(true, ReadOutcome::geometry, {}, water_atoms, true, properties_of(squeezed)),
+  };
+  summaries[4].formula_differs = true;  // as the build finds for "H2O2"
+  std::ostringstream out;
+  write_catalogue_json(out, site, summaries, find_quality(site, summaries), "1.0.0");
+  const nlohmann::json json = nlohmann::json::parse(out.str());
+
+  const nlohmann::json& water = json["molecules"][0]["properties"];
+  EXPECT_EQ(water["point_group"], "C2v");
+  EXPECT_EQ(water["point_group_ascii"], "C2v");
+  EXPECT_EQ(water["symmetry_tolerance_angstrom"], 0.05);
+  EXPECT_EQ(water["molecular_mass_u"], 18.015);
+  EXPECT_EQ(water["monoisotopic_mass_u"], 18.010565);
+  EXPECT_EQ(water["isotopes_given"], false);
+  EXPECT_EQ(water["principal_moments_u_angstrom2"], nlohmann::json::parse("[0.614456, 1.15491, 1.76937]"));
+  EXPECT_EQ(water["rotational_constants_mhz"], nlohmann::json::parse("[822483, 437590, 285626]"));
+  EXPECT_EQ(water["rotational_constants_per_cm"], nlohmann::json::parse("[27.4351, 14.5964, 9.52747]"));
+  EXPECT_EQ(water["fragments"], 1);
+  EXPECT_EQ(
+      water["closest_pair"],
+      nlohmann::json::parse(R"({"atoms": [1, 2], "elements": ["O", "H"], "distance_angstrom": 0.9572})"));
+  EXPECT_EQ(water["closest_nonbonded"]["atoms"], nlohmann::json::parse("[2, 3]"));
+  EXPECT_EQ(water["tightest_bond"]["covalent_radii_angstrom"], 0.97);
+  EXPECT_EQ(water["tightest_bond"]["share_of_covalent_radii"], 0.987);
+
+  const nlohmann::json& hcn = json["molecules"][1]["properties"];
+  EXPECT_EQ(hcn["point_group"], "C\u221Ev");
+  EXPECT_EQ(hcn["point_group_ascii"], "Cinfv");
+  EXPECT_EQ(hcn["rotational_constants_mhz"], nlohmann::json::parse("[44324.2]"));
+  const nlohmann::json& xenon = json["molecules"][2]["properties"];
+  EXPECT_EQ(xenon["point_group"], "Kh");
+  EXPECT_TRUE(xenon["rotational_constants_mhz"].empty());
+  EXPECT_TRUE(xenon["closest_pair"].is_null());
+  EXPECT_TRUE(json["molecules"][3]["properties"].is_null());
+
+  std::map<std::string, std::vector<int>> found;
+  for (const nlohmann::json& finding : json["findings"])
+    found[finding["code"]] = finding["molecules"].get<std::vector<int>>();
+  EXPECT_EQ(found, (std::map<std::string, std::vector<int>>{{"geometry_fault", {4}},
+                                                            {"dataset_missing", {}},
+                                                            {"formula_mismatch", {5}},
+                                                            {"close_atoms", {5}},
+                                                            {"short_bond", {5}},
+                                                            {"fragments", {}}}));
+  EXPECT_EQ(json["findings"][3]["below_angstrom"], 0.5);
+  EXPECT_EQ(json["findings"][4]["below_share_of_covalent_radii"], 0.75);
+  EXPECT_EQ(json["findings"][5]["looked_for"], true);
+  EXPECT_EQ(json["molecules_without_finding"], 3);
+  EXPECT_TRUE(json["masses"]["molecular_mass"].get<std::string>().starts_with("the standard atomic weights"));
 }
 
 }  // namespace

@@ -61,6 +61,18 @@ SiteList hostile_site() {
   return site;
 }
 
+// Properties of water: its point group, mass and rotational constants are in the page's data.
+MolecularProperties water_properties() {
+  MolecularProperties p;
+  p.point_group = "C2v";
+  p.symmetry_tolerance = 0.01;
+  p.molecular_mass = 18.01528;
+  p.principal_moments = {0.6144555, 1.1549147, 1.7693702};
+  p.rotational_constants = rotational_constants(p.principal_moments, 3);
+  p.bonding.fragments = 1;
+  return p;
+}
+
 std::vector<MoleculeSummary> hostile_summaries() {
   const GeometryFault coincident[] = {GeometryFault::coincident_atoms};
   return {
@@ -68,7 +80,7 @@ std::vector<MoleculeSummary> hostile_summaries() {
                 true),
       summarize(true, ReadOutcome::geometry, coincident, std::vector<int>{8, 1, 1, 8, 1, 1}, true),
       summarize(false, ReadOutcome::geometry, {}, {}, false),
-      summarize(true, ReadOutcome::geometry, {}, std::vector<int>{8, 1, 1}, true),
+      summarize(true, ReadOutcome::geometry, {}, std::vector<int>{8, 1, 1}, true, water_properties()),
   };
 }
 
@@ -112,6 +124,7 @@ TEST(CataloguePage, ItsPolicyNamesItsOwnScriptAndStyleAndNothingElseRuns) {
   EXPECT_NE(page.find("<title>small &amp; co: catalogue</title>"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"small%20%26%20co.html\">"), std::string::npos);
   EXPECT_NE(page.find("<a href=\"small%20%26%20co.json\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"small%20%26%20co_report.html\">Quality report</a>"), std::string::npos);
   EXPECT_NE(page.find("<span id=\"count\" role=\"status\">4 of 4</span>"), std::string::npos);
   EXPECT_NE(page.find("role=\"table\" aria-label=\"Molecules\" aria-rowcount=\"5\""), std::string::npos);
 }
@@ -139,17 +152,20 @@ TEST(CataloguePage, ItsDataHoldsEveryMoleculeAsPlainText) {
   EXPECT_EQ(
       testing::split_lines(read.out),
       (std::vector<std::string>{
-          "species formula hill formula_hill references faults dataset page file thumbnail",
+          "species formula hill formula_hill references faults dataset page file thumbnail group mass "
+          "rotation",
           // A formula whose reading gives the geometry's atoms: no Hill formula of its own.
           R"j("(3E)-Penta-1,3-diene (alkenes)" "C5H8" "C5H8" null ["O-H 0.96 \u00c5", "bent"] [] )j"
-          R"j("Pentadiene" "Pentadiene" null 1)j",
+          R"j("Pentadiene" "Pentadiene" null 1 null null null)j",
           // Markup that would run is no text at all; one that does not match its geometry
           // is sorted as free text (""); a page and a coordinate file of other names.
           R"j("" "" "H4O2" "" ["a </script><!-- b"] ["coincident_atoms"] "Water dimer, 2" "Water%20dimer,%202" )j"
-          R"j("Water_dimer__2" 1)j",
+          R"j("Water_dimer__2" 1 null null null)j",
           R"j("Lost \"one\"" "CH4" "" "CH4" [] ["dataset_missing"] "A<b>\"c\"\ufffd" "A_b__c_%FF" )j"
-          R"j(null 0)j",
-          R"j("Free text" "water" "H2O" "" [] [] null "Free%20text" "Free_text" 1)j",
+          R"j(null 0 null null null)j",
+          // A geometry without fault: its point group, mass (u) and rotational constants (MHz).
+          R"j("Free text" "water" "H2O" "" [] [] null "Free%20text" "Free_text" 1 "C2v" 18.015 )j"
+          R"j([822483, 437590, 285626])j",
           R"j({"coincident_atoms": "two reference atoms at the same place; the atoms after them are not placed", )j"
           R"j("dataset_missing": "data set missing"})j",
       }));

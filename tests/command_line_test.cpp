@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace molsite {
 namespace {
 
@@ -61,6 +65,33 @@ TEST(CommandLine, OptionsTurnTheSitesExtrasOnAndOff) {
   EXPECT_EQ(reported.options.report, "--x.json");  // the option's file, whatever its name
   EXPECT_EQ(reported.list_name, "gas");
   EXPECT_EQ(read_command_line({"--report=out/r.json", "gas", "sets"}).options.report, "out/r.json");
+}
+
+TEST(CommandLine, SymmetryToleranceIsADistanceWithinItsBounds) {
+  EXPECT_EQ(read_command_line({"gas", "sets"}).options.symmetry_tolerance, 0.01);
+  for (const auto& [args, tolerance] : std::vector<std::pair<std::vector<std::string>, double>>{
+           {{"--symmetry-tolerance", "0.05", "gas", "sets"}, 0.05},
+           {{"--symmetry-tolerance=0.001", "gas", "sets"}, 0.001},
+           {{"--symmetry-tolerance", "5e-2", "--quiet", "gas", "sets"}, 0.05},
+           {{"--symmetry-tolerance", "0.3", "gas", "sets"}, 0.3},
+       }) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const CommandLine command = read_command_line(args);
+    EXPECT_EQ(command.request, Request::make_site) << command.fault;
+    EXPECT_EQ(command.options.symmetry_tolerance, tolerance);
+    EXPECT_EQ(command.list_name, "gas");
+  }
+  for (const std::string value :
+       {"0", "-0.01", "0.31", "1e9", "inf", "nan", "abc", "0.01A", "", " 0.01", "+0.01"}) {
+    SCOPED_TRACE(value);
+    const CommandLine command = read_command_line({"--symmetry-tolerance", value, "gas", "sets"});
+    EXPECT_EQ(command.request, Request::fault);
+    EXPECT_EQ(command.fault, "--symmetry-tolerance '" + value +
+                                 "' is not a distance in angstroms above 0 and at most 0.3 (such as 0.01)");
+    EXPECT_EQ(read_command_line({"--symmetry-tolerance=" + value, "gas", "sets"}).fault, command.fault);
+  }
+  EXPECT_EQ(read_command_line({"--symmetry-tolerance"}).fault,
+            "--symmetry-tolerance needs a value: a distance in angstroms above 0 and at most 0.3");
 }
 
 TEST(CommandLine, RequestsOtherThanASite) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -147,79 +151,146 @@ std::vector<MolecularAtom> shifted(std::vector<MolecularAtom> atoms, const Vec3&
   return atoms;
 }
 
-TEST(Bonding, FragmentsAndClosestNonbondedPair) {
+TEST(Bonding, FragmentsClosestPairsAndTightestBond) {
   std::vector<MolecularAtom> two_waters = testing::water_atoms();
   for (const MolecularAtom& a : shifted(testing::water_atoms(), {0, 0, 2.9}))
     two_waters.push_back(a);
   const double hh = 2 * 0.9572 * std::sin(104.52 / 2 * testing::deg);  // 1.5139 Å
+  const double oh_share = 0.9572 / (0.66 + 0.31);
   const struct {
     const char* what;
     std::vector<MolecularAtom> atoms;
     int fragments;
-    std::optional<Contact> closest;
+    std::optional<Contact> closest, pair, tightest;
+    double share;  // of the tightest bond
   } cases[] = {
-      {"no atoms", {}, 0, std::nullopt},
-      {"water: the two hydrogen atoms", testing::water_atoms(), 1, Contact{hh, 2, 3}},
-      {"H2: every pair bonded", {make_atom(1, {0, 0, 0}), make_atom(1, {0.74, 0, 0})}, 1, std::nullopt},
+      {"no atoms", {}, 0, std::nullopt, std::nullopt, std::nullopt, 0},
+      {"one atom", {make_atom(8, {0, 0, 0})}, 1, std::nullopt, std::nullopt, std::nullopt, 0},
+      {"water: the two hydrogen atoms, and the first O-H bond", testing::water_atoms(), 1,
+       Contact{hh, 2, 3, 1, 1}, Contact{0.9572, 1, 2, 8, 1}, Contact{0.9572, 1, 2, 8, 1}, oh_share},
+      {"H2: every pair bonded",
+       {make_atom(1, {0, 0, 0}), make_atom(1, {0.74, 0, 0})},
+       1,
+       std::nullopt,
+       Contact{0.74, 1, 2, 1, 1},
+       Contact{0.74, 1, 2, 1, 1},
+       0.74 / 0.62},
+      // (Which O-H bond is the nearest pair depends on the rounding of the shifted copy.)
       {"two waters 2.9 Å apart: two fragments, the H-H pair within one still the nearest", two_waters, 2,
-       Contact{hh, 2, 3}},
+       Contact{hh, 2, 3, 1, 1}, Contact{0.9572, 0, 0, 8, 1}, Contact{0.9572, 0, 0, 8, 1}, oh_share},
       {"atoms 0.3 Å apart are too close to be bonded",
        {make_atom(6, {0, 0, 0}), make_atom(6, {0.3, 0, 0})},
        2,
-       Contact{0.3, 1, 2}},
+       Contact{0.3, 1, 2, 6, 6},
+       Contact{0.3, 1, 2, 6, 6},
+       std::nullopt,
+       0},
+      {"a squeezed bond is the tightest though a longer one is nearer in length",
+       {make_atom(6, {0, 0, 0}), make_atom(6, {1.1, 0, 0}), make_atom(1, {-1.0, 0, 0})},
+       1,
+       Contact{2.1, 2, 3, 6, 1},
+       Contact{1.0, 1, 3, 6, 1},
+       Contact{1.1, 1, 2, 6, 6},
+       1.1 / 1.52},
       {"two atoms 50 Å apart: the cells grow until they meet",
        {make_atom(17, {0, 0, 0}), make_atom(17, {50, 0, 0})},
        2,
-       Contact{50, 1, 2}},
+       Contact{50, 1, 2, 17, 17},
+       Contact{50, 1, 2, 17, 17},
+       std::nullopt,
+       0},
       {"equally near pairs: the first in atom order",
        {make_atom(10, {0, 0, 0}), make_atom(10, {3, 0, 0}), make_atom(10, {6, 0, 0})},
        3,
-       Contact{3, 1, 2}},
+       Contact{3, 1, 2, 10, 10},
+       Contact{3, 1, 2, 10, 10},
+       std::nullopt,
+       0},
+  };
+  auto expect_contact = [](const std::optional<Contact>& found, const std::optional<Contact>& expected) {
+    ASSERT_EQ(found.has_value(), expected.has_value());
+    if (!expected) return;
+    EXPECT_NEAR(found->distance, expected->distance, 1e-12);
+    if (expected->first != 0) {
+      EXPECT_EQ(found->first, expected->first);
+      EXPECT_EQ(found->second, expected->second);
+    }
+    EXPECT_EQ(found->first_element, expected->first_element);
+    EXPECT_EQ(found->second_element, expected->second_element);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<MolecularAtom> atoms = numbered(c.atoms);
-    const Bonding b = find_bonding(atoms, testing::test_bond_rule);
+    std::vector<AtomPair> bonds;
+    const Bonding b = find_bonding(atoms, testing::test_bond_rule, &bonds);
     EXPECT_EQ(b.fragments, c.fragments);
-    ASSERT_EQ(b.closest_nonbonded.has_value(), c.closest.has_value());
-    if (c.closest) {
-      EXPECT_NEAR(b.closest_nonbonded->distance, c.closest->distance, 1e-12);
-      EXPECT_EQ(b.closest_nonbonded->first, c.closest->first);
-      EXPECT_EQ(b.closest_nonbonded->second, c.closest->second);
+    expect_contact(b.closest_nonbonded, c.closest);
+    expect_contact(b.closest_pair, c.pair);
+    expect_contact(b.tightest_bond, c.tightest);
+    if (c.tightest) {
+      EXPECT_NEAR(b.tightest_bond->distance / (testing::test_radius(b.tightest_bond->first_element) +
+                                               testing::test_radius(b.tightest_bond->second_element)),
+                  c.share, 1e-12);
     }
-    EXPECT_EQ(b, find_bonding_pairwise(atoms, testing::test_bond_rule));
-    EXPECT_EQ(b, find_bonding_by_cells(atoms, testing::test_bond_rule));
+    EXPECT_EQ(b, find_bonding(atoms, testing::test_bond_rule));
+    std::vector<AtomPair> pairwise_bonds, cell_bonds;
+    EXPECT_EQ(b, find_bonding_pairwise(atoms, testing::test_bond_rule, &pairwise_bonds));
+    EXPECT_EQ(b, find_bonding_by_cells(atoms, testing::test_bond_rule, &cell_bonds));
+    EXPECT_EQ(bonds, pairwise_bonds);
+    EXPECT_EQ(bonds, cell_bonds);
   }
 }
 
-// The search by cells against every pair: random clouds from sparse to crowded (atoms closer
-// than bonds allow among them), of up to a thousand atoms, clusters far apart, and the
-// textbook molecules.
+// The search by cells against every pair, bonds included: random clouds from sparse to crowded
+// (atoms closer than bonds allow among them), of up to a thousand atoms, clusters far apart,
+// atoms on a grid of 0.25 Å so that they lie on the cells' borders, and the textbook molecules.
 TEST(Bonding, CellsAgreeWithEveryPair) {
   std::mt19937 random(11);
   const int elements[] = {1, 6, 7, 8, 17, 26, 54};
-  for (int trial = 0; trial < 60; ++trial) {
+  auto agree = [](const std::vector<MolecularAtom>& atoms) {
+    std::vector<AtomPair> by_cells, every_pair;
+    const Bonding b = find_bonding_by_cells(atoms, testing::test_bond_rule, &by_cells);
+    EXPECT_EQ(b, find_bonding_pairwise(atoms, testing::test_bond_rule, &every_pair));
+    EXPECT_EQ(by_cells, every_pair);
+    return b;
+  };
+  for (int trial = 0; trial < 70; ++trial) {
     SCOPED_TRACE(trial);
     const int n = trial < 50 ? 1 + trial * 7 : 1000;
     const double box = std::cbrt(n) * (0.6 + 0.1 * (trial % 10));
     std::uniform_real_distribution<double> coordinate(0, box);
+    std::uniform_int_distribution<int> step(0, static_cast<int>(box * 4));
     std::vector<MolecularAtom> atoms;
     for (int a = 0; a < n; ++a) {
       Vec3 p{coordinate(random), coordinate(random), coordinate(random)};
+      if (trial >= 60) p = {step(random) * 0.25, step(random) * 0.25, step(random) * 0.25};
       if (trial % 5 == 4 && a % 2 == 1) p = p + Vec3{40, -25, 60};  // a second cluster far off
       atoms.push_back(make_atom(elements[static_cast<std::size_t>(a) % 7], p));
     }
-    atoms = numbered(atoms);
-    EXPECT_EQ(find_bonding_by_cells(atoms, testing::test_bond_rule),
-              find_bonding_pairwise(atoms, testing::test_bond_rule));
+    agree(numbered(atoms));
   }
   for (const testing::TextbookMolecule& m : testing::textbook_molecules()) {
     SCOPED_TRACE(m.name);
-    const std::vector<MolecularAtom> atoms = numbered(m.atoms);
-    const Bonding b = find_bonding_by_cells(atoms, testing::test_bond_rule);
-    EXPECT_EQ(b, find_bonding_pairwise(atoms, testing::test_bond_rule));
-    EXPECT_EQ(b.fragments, 1);
+    EXPECT_EQ(agree(numbered(m.atoms)).fragments, 1);
   }
+}
+
+TEST(Bonding, ALatticeOfAThousandAtomsHasTheBondsOfItsEdges) {
+  // 10 x 10 x 10 carbon atoms 1.5 Å apart: neighbours along an edge are bonded (1.5 Å), across a
+  // face they are not (2.12 Å). 3 x 10 x 10 x 9 bonds.
+  std::vector<MolecularAtom> atoms;
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y)
+      for (int z = 0; z < 10; ++z)
+        atoms.push_back(make_atom(6, {1.5 * x - 4.4, 1.5 * y + 0.3, 1.5 * z - 2.0}));
+  std::vector<AtomPair> bonds;
+  const Bonding b = find_bonding(numbered(atoms), testing::test_bond_rule, &bonds);
+  EXPECT_EQ(bonds.size(), 2700u);
+  EXPECT_TRUE(std::is_sorted(bonds.begin(), bonds.end()));
+  EXPECT_EQ(bonds.front(), AtomPair(0, 1));
+  EXPECT_EQ(b.fragments, 1);
+  ASSERT_TRUE(b.closest_nonbonded.has_value());
+  EXPECT_NEAR(b.closest_nonbonded->distance, 1.5 * std::sqrt(2.0), 1e-9);
 }
 
 // A data set read as a run reads it: the isotopes it names, a dummy atom and a sparkle left out,
@@ -260,7 +331,15 @@ TEST(MolecularProperties, AtomsOfAGeometryStore) {
   EXPECT_EQ(p->bonding.fragments, 2);
 }
 
-TEST(PropertiesRecord, WritesOneLineOfShortestNumbers) {
+// A number as the record writes it: the 16 hexadecimal digits of its bits.
+std::string bits(double x) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  return text;
+}
+
+TEST(PropertiesRecord, WritesOneLineOfExactNumbers) {
   MolecularProperties p;
   p.point_group = "D\u221Eh";
   p.symmetry_tolerance = 0.01;
@@ -268,12 +347,21 @@ TEST(PropertiesRecord, WritesOneLineOfShortestNumbers) {
   p.monoisotopic_mass = 43.98982923914;
   p.principal_moments = {0, 43.1, 43.1};
   p.rotational_constants = rotational_constants(p.principal_moments, 1);
-  p.bonding = {1, Contact{2.32, 1, 3}};
-  EXPECT_EQ(
-      properties_record(p),
-      "group=Dinfh tolerance=0.01 mass=44.009 monoisotopic=43.98982923914 moments=0,43.1,43.1 constants=1 "
-      "fragments=1 closest=2.32,1,3");
+  p.isotopes = true;
+  p.bonding = {1, Contact{2.32, 1, 3, 8, 8}, Contact{1.16, 1, 2, 8, 6}, Contact{1.16, 1, 2, 8, 6}};
+  EXPECT_EQ(bits(0.5), "3fe0000000000000");
+  const std::string line = properties_record(p);
+  EXPECT_EQ(line, "group=Dinfh tolerance=" + bits(0.01) + " mass=" + bits(44.009) +
+                      " monoisotopic=" + bits(43.98982923914) + " moments=" + bits(0) + "," + bits(43.1) +
+                      "," + bits(43.1) + " constants=1 isotopes=1 fragments=1 closest=" + bits(2.32) +
+                      ",1,3,8,8 pair=" + bits(1.16) + ",1,2,8,6 tightest=" + bits(1.16) + ",1,2,8,6");
+  EXPECT_EQ(read_properties_record(line), p);
   p.bonding.closest_nonbonded.reset();
+  p.bonding.tightest_bond.reset();
+  p.isotopes = false;
+  EXPECT_NE(properties_record(p).find(" isotopes=0 fragments=1 closest=- pair=" + bits(1.16) +
+                                      ",1,2,8,6 tightest=-"),
+            std::string::npos);
   EXPECT_EQ(read_properties_record(properties_record(p)), p);
 }
 
@@ -286,27 +374,36 @@ TEST(PropertiesRecord, ReadsBackWhatItWroteBitForBit) {
 }
 
 TEST(PropertiesRecord, RefusesAnyOtherText) {
-  const std::string good =
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 fragments=1 "
-      "closest=1.5,2,3";
+  const std::string one = bits(1.0);
+  const std::string head =
+      "group=C2v tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one + ",";
+  const std::string moments = one + "," + one + " constants=3 isotopes=0 fragments=1 ";
+  const std::string good = head + moments + "closest=" + one + ",2,3,1,1 pair=- tightest=-";
   ASSERT_TRUE(read_properties_record(good).has_value());
-  const char* bad[] = {
+  const std::string bad[] = {
       "",
-      "group= tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 fragments=1 "
-      "closest=-",
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1 constants=3 fragments=1 "
-      "closest=-",
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=2 fragments=1 "
-      "closest=-",
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 fragments=1 "
-      "closest=-x",
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 fragments=1",
-      "group=C<2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 "
-      "fragments=1 closest=-",
-      "group=C2v tolerance=0.01 mass=18.015 monoisotopic=18.0105 moments=0.6,1.1,1.7 constants=3 fragments=1 "
-      "closest=1.5,2",
+      "group= tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one + "," +
+          moments + "closest=- pair=- tightest=-",
+      "group=C<2v tolerance=" + bits(0.01) + " mass=" + one + " monoisotopic=" + one + " moments=" + one +
+          "," + moments + "closest=- pair=- tightest=-",
+      head + one + " constants=3 isotopes=0 fragments=1 closest=- pair=- tightest=-",  // two moments
+      head + one + "," + one + " constants=2 isotopes=0 fragments=1 closest=- pair=- tightest=-",
+      head + one + "," + one + " constants=3 isotopes=2 fragments=1 closest=- pair=- tightest=-",
+      head + one + "," + one + " constants=3 fragments=1 closest=- pair=- tightest=-",
+      head + moments + "closest=-x pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3 pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3,1 pair=- tightest=-",
+      head + moments + "closest=" + one + ",2,3,1,98 pair=- tightest=-",
+      head + moments + "closest=" + one + ",0,3,1,1 pair=- tightest=-",
+      head + moments + "closest=3ff00000000000,2,3,1,1 pair=- tightest=-",  // 14 digits
+      head + moments + "closest=3FF0000000000000,2,3,1,1 pair=- tightest=-",
+      head + moments + "closest=- pair=-",
+      head + moments + "closest=- pair=- tightest=- ",
+      head + moments + "closest=-",
+      "group=C2v tolerance=0.01 mass=" + one + " monoisotopic=" + one + " moments=" + one + "," + moments +
+          "closest=- pair=- tightest=-",
   };
-  for (const char* text : bad)
+  for (const std::string& text : bad)
     EXPECT_FALSE(read_properties_record(text).has_value()) << text;
 }
 

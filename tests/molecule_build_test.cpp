@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <sstream>
 #include <string>
 
 #include "site/coordinate_script.hpp"
+#include "site/thumbnail.hpp"
 #include "support/test_support.hpp"
 
 namespace molsite {
@@ -77,9 +79,15 @@ TEST(MoleculeBuild, AGoodMoleculeGivesItsFilesByNameAndItsSummary) {
   EXPECT_TRUE(files.with_thumbnail);
   EXPECT_FALSE(files.with_coordinate_script);
   EXPECT_EQ(built.messages, "");
-  EXPECT_EQ(built.summary,
-            (MoleculeSummary{
-                .dataset_missing = false, .thumbnail = true, .elements = {{1, 2}, {8, 1}}, .faults = {}}));
+  MoleculeSummary summary = built.summary;
+  ASSERT_TRUE(summary.properties.has_value());
+  EXPECT_EQ(summary.properties->point_group, "C2v");
+  summary.properties.reset();
+  EXPECT_EQ(summary, (MoleculeSummary{.dataset_missing = false,
+                                      .thumbnail = true,
+                                      .elements = {{1, 2}, {8, 1}},
+                                      .faults = {},
+                                      .properties = {}}));
   EXPECT_EQ(built.tally.molecules, 1);
   EXPECT_EQ(built.tally.with_faults, 0);
   EXPECT_EQ(built.tally.datasets_not_read, 0);
@@ -127,8 +135,10 @@ TEST(MoleculeBuild, InputsNotReadAreSaidAndThePageGoesOn) {
     EXPECT_EQ(built.files.page.content.find("not to be shown"), std::string::npos);
     EXPECT_TRUE(built.files.page.content.ends_with("<PRE>  \n</PRE>\n<BR></HTML>\n"));
     EXPECT_FALSE(built.files.with_thumbnail);
-    EXPECT_EQ(built.summary,
-              (MoleculeSummary{.dataset_missing = true, .thumbnail = false, .elements = {}, .faults = {}}));
+    EXPECT_EQ(
+        built.summary,
+        (MoleculeSummary{
+            .dataset_missing = true, .thumbnail = false, .elements = {}, .faults = {}, .properties = {}}));
     EXPECT_EQ(built.tally.molecules, 1);
     EXPECT_EQ(built.tally.datasets_not_read, 1);
     EXPECT_FALSE(built.ends_run);
@@ -162,6 +172,58 @@ TEST(MoleculeBuild, AFaultThatEndsTheRunLeavesThePageAtItsReport) {
     EXPECT_FALSE(built.files.with_thumbnail);
     EXPECT_EQ(built.tally.molecules, 0);
     EXPECT_EQ(built.tally.with_faults, 1);
+  }
+}
+
+// The properties are read once per geometry with atoms and without fault, for the catalogue
+// only: dummy atoms and pseudo-atoms do not count, the thumbnail draws the bonds their search
+// found and names the point group, and a geometry with a fault gets none.
+TEST(MoleculeBuild, PropertiesOfAGeometryWithoutFaultAndTheThumbnailThatNamesItsGroup) {
+  const std::string sparkle_between =
+      "PM7\nWater\n\nO 0.0 0.0 0.0\nXX 0.0 0.0 1.0\nH 0.757 0.0 0.586\n+3 5.0 5.0 5.0\n"
+      "H -0.757 0.0 0.586\n\n";
+  // Letters where optimisation flags belong: a fault that leaves the geometry in place.
+  const std::string flag_letters = "PM7\nWater\n\nO 0.0 1 0.0 1 0.0 1\nH 0.96 T 0.0 T 0.0 T\n\n";
+  const struct {
+    const char* what;
+    std::string dataset;
+    bool catalogue;
+    const char* group;  // nullptr: no properties
+    const char* title;
+  } cases[] = {
+      {"water, its dummy atom and a sparkle left out", sparkle_between, true, "C2v",
+       "<title>Water, point group C2v</title>"},
+      {"a fault, and no properties", flag_letters, true, nullptr, "<title>Water</title>"},
+      {"no catalogue: nothing read off the geometry", sparkle_between, false, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Builder b;
+    std::atomic<int> computed = 0;
+    b.settings.catalogue = c.catalogue;
+    b.settings.properties_computed = &computed;
+    b.site.table.molecules[0].species_line = "<b>Water</b>";
+    const MoleculeBuild& built = b.build(1, c.dataset);
+    EXPECT_EQ(built.summary.properties.has_value(), c.group != nullptr);
+    EXPECT_EQ(computed, c.group != nullptr ? 1 : 0);
+    if (c.group) {
+      EXPECT_EQ(built.summary.properties->point_group, c.group);
+      EXPECT_NEAR(built.summary.properties->molecular_mass, 18.015, 1e-9);
+      EXPECT_EQ(built.summary.properties->bonding.fragments, 1);  // the sparkle is not an atom
+      EXPECT_EQ(built.summary.atom_count(), 3);
+    }
+    if (!c.title) {
+      EXPECT_FALSE(built.files.with_thumbnail);
+      continue;
+    }
+    // The picture is the one drawn from its own atoms and their bonds.
+    const std::string& picture = built.files.thumbnail.content;
+    EXPECT_NE(picture.find(c.title), std::string::npos) << picture;
+    const int atoms_read = c.group ? 5 : 2;
+    const std::vector<DrawnAtom> atoms = atoms_to_draw(b.geometry, atoms_read, false);
+    std::ostringstream expected;
+    write_thumbnail(expected, atoms, find_bonds(atoms), c.group ? "Water, point group C2v" : "Water");
+    EXPECT_EQ(picture, expected.str());
   }
 }
 

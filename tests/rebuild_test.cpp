@@ -226,7 +226,8 @@ TEST(Rebuild, AfterAnyChangeTheSiteIsThatOfAFirstBuild) {
       EXPECT_EQ(without_file_counts(rebuilt.err), built.err);
       std::map<std::string, std::string> got = site_files(site);
       if (!fs::exists(fresh.html() / "list.html")) {  // the old list's own files stay
-        for (const char* name : {"list.html", "list_catalogue.html", "list.json", ".list.molsite-files"})
+        for (const char* name :
+             {"list.html", "list_catalogue.html", "list.json", "list_report.html", ".list.molsite-files"})
           got.erase(name);
       }
       std::map<std::string, std::string> want = site_files(fresh);

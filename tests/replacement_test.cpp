@@ -56,9 +56,9 @@ class BuiltSite : public ::testing::Test {
       site_.write(std::string("sets/") + name + ".kvi", water(std::string("first ") + name));
     ASSERT_EQ(run_molsite(site_.work(), {"--quiet", "list", "sets"}).exit_status, 0);
     before_ = snapshot(site_.html());
-    // The index page, the catalogue page and file, the record of the list's files, and each
-    // molecule's page, coordinate file and thumbnail.
-    ASSERT_EQ(before_.size(), 13u);
+    // The index page, the catalogue page and file, the quality report, the record of the list's
+    // files, and each molecule's page, coordinate file and thumbnail.
+    ASSERT_EQ(before_.size(), 14u);
     // Time stamps of a second run must differ from the first's if the files are rewritten.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -138,10 +138,10 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
   // Every page, coordinate file and thumbnail is unchanged, and so are the catalogue files; the
   // index page too unless its date line moved on by a second.
   EXPECT_TRUE(same.err ==
-                  "molsite: 3 molecules, 3 pages written (11 files unchanged), 0 with geometry faults, 0 "
+                  "molsite: 3 molecules, 3 pages written (12 files unchanged), 0 with geometry faults, 0 "
                   "data sets missing\n" ||
               same.err ==
-                  "molsite: 3 molecules, 3 pages written (12 files unchanged), 0 with geometry faults, 0 "
+                  "molsite: 3 molecules, 3 pages written (13 files unchanged), 0 with geometry faults, 0 "
                   "data sets missing\n")
       << same.err;
   std::map<std::string, FileState> after = snapshot(site_.html());
@@ -151,9 +151,10 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
     EXPECT_EQ(after[name], state);
   }
 
-  // One data set changed: its page, coordinate file and thumbnail are replaced, and the record of
-  // the list's files that holds their fingerprints; nothing else (the index page is, when its date
-  // line has moved on; the catalogue says nothing new of a moved atom).
+  // One data set changed: its page, coordinate file and thumbnail are replaced, the record of the
+  // list's files that holds their fingerprints, and the catalogue page and file, which show its
+  // new rotational constants; nothing else (the index page is, when its date line has moved on;
+  // the quality report has nothing new to say).
   site_.write("sets/Two.kvi", "PM7\nsecond Two\n\nO 0.0 0.0 0.0\nH 0.97 0.0 0.0\nH -0.24 0.93 0.0\n\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::map<std::string, FileState> previous = snapshot(site_.html());
@@ -164,7 +165,8 @@ TEST_F(BuiltSite, ARebuildTouchesOnlyWhatChanged) {
   for (const auto& [name, state] : after)
     if (!(previous[name] == state) && name != "list.html") changed.push_back(name);
   EXPECT_EQ(changed, (std::vector<std::string>{".list.molsite-files", "data_molecules/Two.svg",
-                                               "data_molecules/Two.xyz", "data_molecules/Two_jmol.html"}));
+                                               "data_molecules/Two.xyz", "data_molecules/Two_jmol.html",
+                                               "list.json", "list_catalogue.html"}));
 }
 
 TEST_F(BuiltSite, ASymbolicLinkInTheSiteIsReplacedNotWrittenThrough) {

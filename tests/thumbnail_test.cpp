@@ -1,6 +1,6 @@
 // Tests of the thumbnails: the first view's turn, a small molecule's discs where that view puts
 // them, in element colours, joined edge to edge and every one of them in sight, a large one's
-// skeleton of what shows, the atoms a geometry gives, and the bond search by cells.
+// skeleton of what shows, the atoms a geometry gives, and the bonds by the places of its atoms.
 #include "site/thumbnail.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ using testing::ThumbnailPicture;
 
 ThumbnailPicture draw(const std::vector<DrawnAtom>& atoms, std::string_view title = "Molecule") {
   std::ostringstream out;
-  write_thumbnail(out, atoms, title);
+  write_thumbnail(out, atoms, find_bonds(atoms), title);
   return testing::read_thumbnail(out.str());
 }
 
@@ -331,36 +331,20 @@ TEST(Thumbnail, SingleAtomsAndStraightMoleculesFitThePicture) {
   EXPECT_TRUE(draw({{translation_vector, {1, 0, 0}}}).discs.empty());
 }
 
-TEST(Thumbnail, BondsOfALargeMoleculeAreFoundCellByCell) {
-  // A cubic lattice of 7 x 7 x 7 carbon atoms 1.5 Å apart: neighbours along an edge are bonded
-  // (1.5 Å), across a face they are not (2.12 Å). 3 x 7 x 7 x 6 bonds.
-  std::vector<DrawnAtom> atoms;
+TEST(Thumbnail, BondsAreThoseOfTheRealAtomsByTheirPlaces) {
+  // A translation vector and a ghost atom among the atoms take places but no bonds: the bonds of
+  // the rest are those of the one search, by the places of the atoms in the picture's list.
+  const std::vector<DrawnAtom> atoms{{8, {0, 0, 0}},          {translation_vector, {0.5, 0, 0}},
+                                     {1, {0.96, 0, 0}},       {1, {-0.24, 0.93, 0}},
+                                     {dummy_atom, {0, 0, 0}}, {1, {5, 5, 5}}};
+  EXPECT_EQ(find_bonds(atoms), (std::vector<AtomPair>{{0, 2}, {0, 3}}));
+  // A lattice of 7 x 7 x 7 carbon atoms 1.5 Å apart, searched by cells: 3 x 7 x 7 x 6 bonds.
+  std::vector<DrawnAtom> lattice;
   for (int x = 0; x < 7; ++x)
     for (int y = 0; y < 7; ++y)
       for (int z = 0; z < 7; ++z)
-        atoms.push_back({6, {1.5 * x - 4.4, 1.5 * y + 0.3, 1.5 * z - 2.0}});
-  EXPECT_EQ(find_bonds(atoms).size(), 882u);
-}
-
-TEST(Thumbnail, BondsFoundByCellsAreThoseOfEveryPair) {
-  // Clouds of atoms of the usual elements and heavy ones (whose long bonds set the cells' width),
-  // dense and spread thin, on a grid of 0.25 Å so that atoms lie on the cells' borders.
-  std::mt19937 random(22);
-  const int elements[] = {1, 1, 6, 6, 7, 8, 16, 35, 53, 55};
-  for (double box : {6.0, 20.0, 60.0}) {
-    std::vector<DrawnAtom> atoms;
-    std::uniform_int_distribution<int> step(0, static_cast<int>(box * 4));
-    std::uniform_int_distribution<std::size_t> element(0, std::size(elements) - 1);
-    for (int k = 0; k < 600; ++k)
-      atoms.push_back(
-          {elements[element(random)], {step(random) * 0.25, step(random) * 0.25, step(random) * 0.25}});
-    SCOPED_TRACE(box);
-    std::vector<AtomPair> by_cells = find_bonds(atoms);
-    std::sort(by_cells.begin(), by_cells.end());
-    const std::vector<AtomPair> every_pair = find_bonds_pairwise(atoms);
-    EXPECT_GT(every_pair.size(), 40u);
-    EXPECT_EQ(by_cells, every_pair);
-  }
+        lattice.push_back({6, {1.5 * x - 4.4, 1.5 * y + 0.3, 1.5 * z - 2.0}});
+  EXPECT_EQ(find_bonds(lattice).size(), 882u);
 }
 
 TEST(Thumbnail, TitleIsEscapedAndTheSameAtomsGiveTheSameText) {

@@ -2,7 +2,8 @@
 // browser runs) and draws as rows only those in view, so that a list of ten thousand costs no
 // more than the few seen; it filters the rows by the words of the box (all of them, in any case),
 // keeps the filter in the address ("#q=C2") so that a filtered view can be linked, and sorts by
-// the column whose head is pressed (again: the other way round). Every text of the list goes in
+// the column whose head is pressed (again: the other way round). A word written as a point group
+// ("D6h") also finds the molecules of that group. Every text of the list goes in
 // as text (textContent), never as markup. The functions before start() see no page; where the
 // script runs as a module (node's test runner loads it so), it hands them over instead of
 // starting.
@@ -11,14 +12,18 @@
 
   // ---- The filter ------------------------------------------------------------------------------
 
-  /// The words of a filter's text: lower case, split at white space.
+  /// The words of a filter's text, split at white space: each as written and in lower case.
   function filterWords(text) {
-    return text.toLowerCase().split(/\s+/).filter(Boolean);
+    return text.split(/\s+/).filter(Boolean).map(function (word) {
+      return { written: word, lower: word.toLowerCase() };
+    });
   }
 
-  /// Whether a row's search text holds every word of the filter (no words: every row).
-  function matches(text, words) {
-    return words.every(function (word) { return text.indexOf(word) >= 0; });
+  /// Whether a row is found by every word of the filter (no words: every row): a word is in the
+  /// row's search text, in any case, or is, as written, the row's point group (`groups`: its
+  /// symbol and ASCII form), so that "D6h" finds the molecules of D6h and "Cinfv" those of C∞v.
+  function matches(text, groups, words) {
+    return words.every(function (word) { return text.indexOf(word.lower) >= 0 || groups.indexOf(word.written) >= 0; });
   }
 
   /// The filter's text kept in an address's "#q=..." part ("" when there is none); an escape
@@ -81,6 +86,26 @@
 
   var sortKeys = { number: numberKey, natural: naturalKey, formula: hillKey };
 
+  // ---- The properties ----------------------------------------------------------------------------
+
+  /// A point group's ASCII form, as the JSON catalogue gives it: "Cinfv" for C∞v, "Dinfh" for
+  /// D∞h, every other symbol as it is.
+  function asciiGroup(symbol) {
+    return symbol.replace("\u221E", "inf");
+  }
+
+  /// A rotational constant (MHz) as a cell shows it: whole megahertz from 1000 up ("822483"),
+  /// four figures below ("5686.8" is "5687", "443.2", "0.9876").
+  function constantText(megahertz) {
+    return megahertz >= 1000 ? String(Math.round(megahertz)) : megahertz.toPrecision(4);
+  }
+
+  /// The rotational constants as labelled lines: A, B and C, or B alone for a linear molecule.
+  function constantLines(constants) {
+    var labels = constants.length === 1 ? ["B"] : ["A", "B", "C"];
+    return constants.map(function (value, k) { return labels[k] + " " + constantText(value); });
+  }
+
   /// Negative, zero or positive as key a sorts before, with or after key b.
   function compareKeys(a, b) {
     return a < b ? -1 : a > b ? 1 : 0;
@@ -121,6 +146,7 @@
       var elements = elementsOfHill(hill), atoms = 0;
       for (var e = 0; e < elements.length; e++) atoms += elements[e][1];
       var faults = values[at.faults].map(function (code) { return { code: code, words: faultWords[code] || code }; });
+      var group = values[at.group], mass = values[at.mass], rotation = values[at.rotation];
       return {
         number: k + 1,
         species: species,
@@ -138,6 +164,13 @@
         coordinates: hill !== "" ? (file.indexOf("%") < 0 ? file : nameOfAddress(file)) + ".xyz" : "",
         coordinatesAddress: "data_molecules/" + file + ".xyz",
         thumbnail: values[at.thumbnail] ? "data_molecules/" + file + ".svg" : "",
+        group: group || "",
+        groups: group ? [group, asciiGroup(group)] : [],
+        groupKey: group ? asciiGroup(group) : "",
+        mass: mass === null || mass === undefined ? "" : mass.toFixed(3),
+        massKey: mass === null || mass === undefined ? "" : mass,
+        rotation: rotation || [],
+        rotationKey: rotation && rotation.length ? rotation[0] : "",
       };
     });
   }
@@ -176,6 +209,17 @@
     return function (cell, row) { breakable(cell, row[key], formulaBreaks); };
   }
 
+  /// A point group as chemists write it: its letter, and the rest as a subscript (C<sub>2v</sub>).
+  function groupCell(cell, row) {
+    if (!row.group) return;
+    cell.appendChild(document.createTextNode(row.group.charAt(0)));
+    if (row.group.length > 1) {
+      var sub = document.createElement("sub");
+      sub.textContent = row.group.slice(1);
+      cell.appendChild(sub);
+    }
+  }
+
   /// The catalogue's columns, in the order shown: the head; the key of the row's value (see
   /// rowModel); the kind of sort (sortKeys), or none, and the key sorted by when it is not the
   /// value's; the width of the column (a grid track); whether a screen of middle width leaves it
@@ -203,7 +247,7 @@
       },
     },
     {
-      head: "Species", key: "species", sort: "natural", width: "minmax(8em, 2fr)", card: true,
+      head: "Species", key: "species", sort: "natural", width: "minmax(7.5em, 2fr)", card: true,
       show: function (cell, row) { cell.appendChild(link(row.page, row.species)); },
     },
     {
@@ -216,8 +260,21 @@
     },
     { head: "Atoms", key: "atoms", sort: "number", width: "4em", card: true },
     { head: "Elements", key: "elements", sort: "natural", width: "minmax(5.5em, 1fr)", wide: true },
+    // Point groups sort by their ASCII form, so that C∞v comes among the other C groups.
+    { head: "Point group", key: "group", sort: "natural", sortBy: "groupKey", width: "4.5em", card: true, show: groupCell },
+    { head: "Mass (u)", key: "mass", sort: "number", sortBy: "massKey", width: "5em", card: true },
     {
-      head: "References", key: "references", sort: "natural", width: "minmax(10em, 3fr)",
+      head: "Rotational constants (MHz)", key: "rotation", sort: "number", sortBy: "rotationKey",
+      width: "minmax(6.5em, 1fr)", wide: true,
+      show: function (cell, row) {
+        constantLines(row.rotation).forEach(function (line, k) {
+          if (k > 0) cell.appendChild(document.createElement("br"));
+          cell.appendChild(document.createTextNode(line));
+        });
+      },
+    },
+    {
+      head: "References", key: "references", sort: "natural", width: "minmax(8em, 3fr)",
       show: function (cell, row) {
         row.references.forEach(function (reference, k) {
           if (k > 0) cell.appendChild(document.createElement("br"));
@@ -226,7 +283,7 @@
       },
     },
     {
-      head: "State", key: "state", sort: "natural", width: "minmax(8em, 2fr)", card: true,
+      head: "State", key: "state", sort: "natural", width: "minmax(7em, 2fr)", card: true,
       show: function (cell, row) {
         row.faults.forEach(function (fault, k) {
           if (k > 0) cell.appendChild(document.createTextNode("; "));
@@ -238,7 +295,7 @@
       },
     },
     {
-      head: "Coordinates", key: "coordinates", sort: "natural", width: "minmax(7em, 1.5fr)", wide: true,
+      head: "Coordinates", key: "coordinates", sort: "natural", width: "minmax(6.5em, 1.5fr)", wide: true,
       show: function (cell, row) {
         if (!row.coordinates) return;
         var a = document.createElement("a");
@@ -392,7 +449,7 @@
       if (words.length > 0 && !searched) {
         searched = rows.map(searchText);
       }
-      shown = words.length === 0 ? order : order.filter(function (k) { return matches(searched[k], words); });
+      shown = words.length === 0 ? order : order.filter(function (k) { return matches(searched[k], rows[k].groups, words); });
       redraw();
     }
 
@@ -478,6 +535,9 @@
     sortKey: sortKey,
     gridTracks: gridTracks,
     rowsInView: rowsInView,
+    asciiGroup: asciiGroup,
+    constantText: constantText,
+    constantLines: constantLines,
   };
   if (typeof module === "object" && module && module.exports) module.exports = catalogue;
   else start();

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry/geometry.hpp"
@@ -35,14 +36,16 @@ struct MolecularAtom {
 
 /// When two atoms are bonded, as a function of their elements and their distance (Å), with a
 /// bound on that distance for the search by cells: `bonded(zi, zj, d)` is false whenever
-/// d > reach(zi) + reach(zj).
+/// d > reach(zi) + reach(zj); and the covalent radius of each element, against whose sum a
+/// bond's length is measured (Bonding::tightest_bond).
 struct BondRule {
   bool (*bonded)(int element_i, int element_j, double distance) = nullptr;
-  double (*reach)(int element) = nullptr;  ///< Å
+  double (*reach)(int element) = nullptr;   ///< Å
+  double (*radius)(int element) = nullptr;  ///< Å
 };
 
 /// The one bond rule of the element table (geometry/elements.hpp: bonded when 0.4 Å < d <=
-/// r_i + r_j + 0.45 Å, covalent radii r), with reach(z) = r_z + 0.225 Å.
+/// r_i + r_j + 0.45 Å, covalent radii r), with reach(z) = r_z + 0.225 Å and radius(z) = r_z.
 BondRule element_table_bond_rule();
 
 /// The atoms of the geometry store, once converted, as the properties take them: every atom of
@@ -54,35 +57,50 @@ BondRule element_table_bond_rule();
 /// since.
 std::vector<MolecularAtom> molecular_atoms(const Geometry& geometry, int atoms_read);
 
-/// Two atoms that are not bonded, by their numbers, and their distance.
+/// Two atoms by their numbers and elements, and their distance.
 struct Contact {
-  double distance = 0.0;  ///< Å
-  int first = 0;          ///< number of the atom that comes first in the molecule
-  int second = 0;         ///< number of the other atom
+  double distance = 0.0;   ///< Å
+  int first = 0;           ///< number of the atom that comes first in the molecule
+  int second = 0;          ///< number of the other atom
+  int first_element = 0;   ///< element of the first atom, 1..97
+  int second_element = 0;  ///< element of the second atom, 1..97
   bool operator==(const Contact&) const = default;
 };
 
-/// The molecule's connected parts and its closest pair of atoms that are not bonded.
+/// Two atoms by their places in the atoms searched (0-based), the first below the second.
+using AtomPair = std::pair<std::size_t, std::size_t>;
+
+/// The molecule's connected parts, its closest pairs of atoms and its bond shortest for its
+/// elements. Of equally near pairs (equal shares for the bond), each is the first in atom order.
 struct Bonding {
   int fragments = 0;  ///< connected parts by the bond rule (0 for no atoms)
   /// The shortest distance between two atoms that are not bonded (atoms closer than a bond
-  /// allows count too); of equally near pairs the first in atom order. None when every pair is
-  /// bonded.
+  /// allows count too). None when every pair is bonded.
   std::optional<Contact> closest_nonbonded;
+  /// The two atoms nearest each other, bonded or not. None for a single atom.
+  std::optional<Contact> closest_pair;
+  /// The bond shortest against the sum of its atoms' covalent radii: the one of least
+  /// distance / (r_i + r_j). None without bonds.
+  std::optional<Contact> tightest_bond;
   bool operator==(const Bonding&) const = default;
 };
 
-/// Fragments and closest non-bonded pair: from every pair of atoms up to every_pair_up_to
-/// atoms, where that is quicker, and by cells beyond.
-Bonding find_bonding(std::span<const MolecularAtom> atoms, const BondRule& rule);
+/// Fragments, closest pairs and tightest bond, and, when `bonds` is given, every bond in it, in
+/// order of their atoms: from every pair of atoms up to every_pair_up_to atoms, where that is
+/// quicker, and by cells beyond.
+Bonding find_bonding(std::span<const MolecularAtom> atoms, const BondRule& rule,
+                     std::vector<AtomPair>* bonds = nullptr);
 inline constexpr std::size_t every_pair_up_to = 256;
 
 /// The same through a grid of cells as wide as the longest bond the rule allows among the
-/// molecule's elements; when no pair that near is non-bonded, the cells grow until one is.
-Bonding find_bonding_by_cells(std::span<const MolecularAtom> atoms, const BondRule& rule);
+/// molecule's elements, each pair of neighbouring cells looked at once; when no pair that near
+/// is non-bonded, cells that grow until one is seek the closest non-bonded pair.
+Bonding find_bonding_by_cells(std::span<const MolecularAtom> atoms, const BondRule& rule,
+                              std::vector<AtomPair>* bonds = nullptr);
 
 /// The same from every pair of atoms: the plain twin of find_bonding_by_cells.
-Bonding find_bonding_pairwise(std::span<const MolecularAtom> atoms, const BondRule& rule);
+Bonding find_bonding_pairwise(std::span<const MolecularAtom> atoms, const BondRule& rule,
+                              std::vector<AtomPair>* bonds = nullptr);
 
 /// Rotational constants A >= B >= C of a rigid rotor, from its principal moments of inertia.
 struct RotationalConstants {
@@ -117,28 +135,32 @@ struct MolecularProperties {
   /// From the principal moments, with the isotopic masses: the constants of the molecule of
   /// single isotopes that a spectrum shows, not an average over isotopes.
   RotationalConstants rotational_constants;
+  bool isotopes = false;  ///< the data set gives the mass of at least one atom
   Bonding bonding;
   bool operator==(const MolecularProperties&) const = default;
 };
 
-/// Everything above for `atoms`. nullopt when there is no atom or a coordinate is not a number
-/// within largest_coordinate (10^6 Å). Throws std::invalid_argument when the symmetry tolerance is not a
-/// positive number.
+/// Everything above for `atoms`, and, when `bonds` is given, the molecule's bonds in it (see
+/// find_bonding). nullopt when there is no atom or a coordinate is not a number within
+/// largest_coordinate (10^6 Å). Throws std::invalid_argument when the symmetry tolerance is not
+/// a positive number.
 std::optional<MolecularProperties> molecular_properties(std::span<const MolecularAtom> atoms,
                                                         const BondRule& rule,
-                                                        const PropertySettings& settings = {});
+                                                        const PropertySettings& settings = {},
+                                                        std::vector<AtomPair>* bonds = nullptr);
 
 /// The same for the molecule in the geometry store (see molecular_atoms), by the element
-/// table's bond rule: the one call per geometry of a build.
+/// table's bond rule.
 std::optional<MolecularProperties> molecular_properties(const Geometry& geometry, int atoms_read,
                                                         const PropertySettings& settings = {});
 
-/// The properties as one line of text (no line end), in ASCII, each number in its shortest
-/// form that reads back to the same value:
-///   group=D6h tolerance=0.01 mass=78.114 monoisotopic=78.04695 moments=89.4,89.4,178.8
-///   constants=3 fragments=1 closest=2.48,1,8
-/// (one line; "closest=-" when no pair is non-bonded). The rotational constants are not written:
-/// they follow from the moments.
+/// The properties as one line of text (no line end), in ASCII, whole numbers in decimal and the
+/// others exactly, as the 16 hexadecimal digits of their bits (IEEE 754; 0.5 is
+/// "3fe0000000000000"), quick to write and read:
+///   group=D6h tolerance=3f847ae147ae147b mass=... monoisotopic=... moments=a,b,c constants=3
+///   isotopes=0 fragments=1 closest=d,1,8,6,1 pair=d,1,7,6,1 tightest=d,1,2,6,6
+/// (a pair as its distance, the numbers and the elements of its atoms; "-" for none). The
+/// rotational constants are not written: they follow from the moments.
 std::string properties_record(const MolecularProperties& properties);
 
 /// The properties read back from properties_record's text; nullopt for any other text.

@@ -593,13 +593,13 @@ std::optional<Found> polyhedral(const Search& s, const Axis& first, const Axis& 
   return Found{name, proper};
 }
 
-std::string ascii_form(std::string_view symbol) {
+}  // namespace
+
+std::string ascii_point_group(std::string_view symbol) {
   if (symbol == "C\u221Ev") return "Cinfv";
   if (symbol == "D\u221Eh") return "Dinfh";
   return std::string(symbol);
 }
-
-}  // namespace
 
 Inertia inertia_of(std::span<const SymmetryAtom> atoms) {
   Inertia result;
@@ -642,7 +642,7 @@ PointGroup find_point_group(std::span<const SymmetryAtom> atoms, const Inertia& 
   group.centre = inertia.centre;
   const Search s(atoms, tolerance, inertia);
   auto finish = [&](std::string symbol, std::vector<Mat3> operations) {
-    group.ascii_symbol = ascii_form(symbol);
+    group.ascii_symbol = ascii_point_group(symbol);
     group.symbol = std::move(symbol);
     group.operations = std::move(operations);
     return group;
@@ -715,7 +715,7 @@ bool carries_onto_alike(std::span<const SymmetryAtom> atoms, const Vec3& centre,
 
 int point_group_order(std::string_view symbol) {
   if (symbol.empty()) return 0;
-  const std::string s = ascii_form(symbol);
+  const std::string s = ascii_point_group(symbol);
   if (s == "C1") return 1;
   if (s == "Cs" || s == "Ci") return 2;
   if (s == "T") return 12;

@@ -111,6 +111,10 @@ PointGroup find_point_group(std::span<const SymmetryAtom> atoms, const Inertia& 
 bool carries_onto_alike(std::span<const SymmetryAtom> atoms, const Vec3& centre, const Mat3& operation,
                         double tolerance);
 
+/// The ASCII form of a Schoenflies symbol (see PointGroup::ascii_symbol): "Cinfv" and "Dinfh"
+/// for C∞v and D∞h, every other symbol as it is.
+std::string ascii_point_group(std::string_view symbol);
+
 /// Number of operations of the finite group named `symbol` (UTF-8 or ASCII form), or 0 for an
 /// infinite group or a text that names no point group.
 int point_group_order(std::string_view symbol);

@@ -1,6 +1,11 @@
 // Reading the command line: options, list name, data-set folder and the two list modes.
 #include "run/command_line.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <system_error>
+
 #include "common/text.hpp"
 
 namespace molsite {
@@ -16,6 +21,17 @@ CommandLine fault(std::string text, bool show_usage = false) {
   command.fault = std::move(text);
   command.fault_shows_usage = show_usage;
   return command;
+}
+
+// The symmetry tolerance written `text` (Å), when it is a number above 0 and at most
+// largest_symmetry_tolerance, written in full ("0.05", "5e-2").
+std::optional<double> symmetry_tolerance(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0.0) ||
+      value > largest_symmetry_tolerance)
+    return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -43,6 +59,20 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
     if (arg == "--version") {
       command.request = Request::version;
       return command;
+    }
+    // --symmetry-tolerance VALUE, or --symmetry-tolerance=VALUE (its texts name the bound).
+    static_assert(largest_symmetry_tolerance == 0.3);
+    if (constexpr std::string_view name = "--symmetry-tolerance";
+        arg == name || arg.starts_with("--symmetry-tolerance=")) {
+      if (arg == name && next + 1 == args.size())
+        return fault("--symmetry-tolerance needs a value: a distance in angstroms above 0 and at most 0.3");
+      const std::string value = arg == name ? args[++next] : arg.substr(name.size() + 1);
+      const std::optional<double> tolerance = symmetry_tolerance(value);
+      if (!tolerance)
+        return fault("--symmetry-tolerance '" + value +
+                     "' is not a distance in angstroms above 0 and at most 0.3 (such as 0.01)");
+      command.options.symmetry_tolerance = *tolerance;
+      continue;
     }
     if (bool* option = arg == "--quiet"          ? &command.options.quiet
                        : arg == "--offline"      ? &command.options.offline
@@ -113,14 +143,18 @@ constexpr std::string_view help_text =
     "  --offline       also write NAME.xyz.js beside each coordinate file, so that the\n"
     "                  pages show their molecules when opened from disk\n"
     "  --no-viewer     do not write the viewer kit \"../jsmol/\"\n"
-    "  --no-catalogue  do not write the thumbnails, \"LIST_NAME_catalogue.html\" and\n"
-    "                  \"LIST_NAME.json\"\n"
+    "  --no-catalogue  do not write the thumbnails, \"LIST_NAME_catalogue.html\",\n"
+    "                  \"LIST_NAME.json\" and \"LIST_NAME_report.html\"\n"
     "  --no-wait       end at once when another run is writing the same site\n"
     "  --archive       also write \"LIST_NAME.zip\": the data sets, files.txt,\n"
     "                  collection.toml, the coordinate files, all molecules in one\n"
     "                  extended-XYZ file, the JSON catalogue, CITATION.cff, README.txt\n"
     "                  and SHA256SUMS\n"
     "  --report FILE   write a JSON report of the run to FILE, however the run ends\n"
+    "  --symmetry-tolerance VALUE  how far a symmetry operation may carry an\n"
+    "                              atom from one of its kind, for the point\n"
+    "                              groups of the catalogue: in angstroms, above 0\n"
+    "                              and at most 0.3 (0.01 unless given)\n"
     "  -h, --help      print this text\n"
     "  --version       print the version\n"
     "\n"
@@ -135,8 +169,9 @@ constexpr std::string_view help_text =
     "                            beside files.txt (optional)\n"
     "  DATASET_FOLDER/NAME.kvi   the data set of each molecule\n"
     "  .LIST_NAME.molsite-cache  the record of the last build, beside files.txt\n"
-    "  ../HTML Files/            the site: the index page, the catalogue and, in\n"
-    "                            data_molecules/, the molecules' pages and files\n"
+    "  ../HTML Files/            the site: the index page, the catalogue, the quality\n"
+    "                            report and, in data_molecules/, the molecules' pages\n"
+    "                            and files\n"
     "  ../HTML Files/.LIST_NAME.molsite-files\n"
     "                            the record of the files the list wrote in the site;\n"
     "                            those it no longer writes are removed\n"

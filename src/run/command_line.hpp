@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point_group.hpp"
+
 namespace molsite {
 
 enum class Request {
@@ -26,7 +28,16 @@ struct RunOptions {
   bool wait = true;       ///< a run waits for another run on the same site to end
   bool archive = false;   ///< a completed run writes the archive LIST.zip
   std::optional<std::string> report;  ///< the file that receives the JSON report of the run
+  /// Å: how far a symmetry operation may carry an atom from one of its kind
+  /// (see default_symmetry_tolerance)
+  double symmetry_tolerance = default_symmetry_tolerance;
 };
+
+/// The largest symmetry tolerance the command line takes, Å: well below half the shortest bond
+/// there is (H2, 0.74 Å), so that an operation carries an atom near one atom of its kind alone,
+/// and above the errors of geometries drawn by hand or taken from crystal structures (a few
+/// hundredths of an ångström to a tenth).
+inline constexpr double largest_symmetry_tolerance = 0.3;
 
 struct CommandLine {
   Request request = Request::make_site;

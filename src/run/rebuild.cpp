@@ -1,5 +1,7 @@
 #include "run/rebuild.hpp"
 
+#include <bit>
+
 #include "common/fingerprint.hpp"
 #include "site/viewer_page.hpp"
 
@@ -44,6 +46,7 @@ std::uint64_t site_inputs(const SiteList& site, const RunOptions& options, const
       .add(options.quiet)
       .add(options.offline)
       .add(options.catalogue)
+      .add(std::bit_cast<std::uint64_t>(options.symmetry_tolerance))
       .add(manual)
       .add(site.list_name)
       .add(site.dataset_folder)

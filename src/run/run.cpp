@@ -1,8 +1,8 @@
 // The run driver, which holds the order of a run: the command line, the start-up checks, then
 // the molecules in list order (built on worker threads, their files put in place by the writer
-// thread), and, once every molecule's files are in place, the archive, the catalogue, the
-// sitemap, the index page, the record of the build and the viewer kit; and the report of the
-// run, however it ends.
+// thread), and, once every molecule's files are in place, the archive, the catalogue (with the
+// quality report), the sitemap, the index page, the record of the build and the viewer kit; and
+// the report of the run, however it ends.
 #include "run/run.hpp"
 
 #include <cstdint>
@@ -46,6 +46,7 @@
 #include "site/message_line.hpp"
 #include "site/molecule_build.hpp"
 #include "site/molecule_table.hpp"
+#include "site/quality_report.hpp"
 
 namespace molsite {
 
@@ -92,15 +93,20 @@ std::string report_index_kept(std::ostream& err, std::string_view why, const std
 }
 
 // The JSON catalogue of the site, LIST.json.
-std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary> summaries,
+                           const QualityFindings& findings) {
   std::string text;
+  // About 1.2 kB a molecule: room taken at once, as growing it by halves would hold both the last
+  // room and the next, twice as large, for a moment.
+  text.reserve(1400 * summaries.size());
   StringOutput out(text);
-  write_catalogue_json(out, site, summaries, molsite_version);
+  write_catalogue_json(out, site, summaries, findings, molsite_version);
   return text;
 }
 
-// The catalogue page and the JSON catalogue `data` of the site, as one step.
-Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries, std::string data) {
+// The catalogue page, the JSON catalogue `data` and the quality report of the site, as one step.
+Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries,
+                    const QualityFindings& findings, std::string data) {
   Step step;
   OutputFile& page = step.files.emplace_back();
   page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
@@ -109,6 +115,10 @@ Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summa
   OutputFile& json = step.files.emplace_back();
   json.path = std::string(site_folder) + catalogue_data_name(site.list_name);
   json.content = std::move(data);
+  OutputFile& report = step.files.emplace_back();
+  report.path = std::string(site_folder) + quality_report_name(site.list_name);
+  StringOutput report_text(report.content);
+  write_quality_report(report_text, site, summaries, findings);
   return step;
 }
 
@@ -175,7 +185,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                                       .manual_address = manual_address,
                                       .quiet = options.quiet,
                                       .offline = options.offline,
-                                      .catalogue = options.catalogue},
+                                      .catalogue = options.catalogue,
+                                      .properties = {.symmetry_tolerance = options.symmetry_tolerance}},
                             .shares_files = started.shares_files,
                             .site_inputs = site_inputs(site, options, manual_address, program),
                             .last_build = last_build,
@@ -259,7 +270,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     }
     write_index_closing(index);
     stop_if_interrupted(count);
-    std::string data = keep_summaries ? catalogue_data(site, summaries) : std::string();
+    const QualityFindings findings = keep_summaries ? find_quality(site, summaries) : QualityFindings{};
+    std::string data = keep_summaries ? catalogue_data(site, summaries, findings) : std::string();
     if (options.archive) {
       // The archive reads the coordinate files back from the site, all in place by now.
       writer.finish();
@@ -278,7 +290,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       }
     }
     // The catalogue and the sitemap go in place just before the index page that links them.
-    if (options.catalogue) writer.submit(catalogue_step(site, summaries, std::move(data)));
+    if (options.catalogue) writer.submit(catalogue_step(site, summaries, findings, std::move(data)));
     if (site.collection && site.collection->url)
       writer.submit(sitemap_step(site, *site.collection->url, options.catalogue));
     writer.submit(std::move(index_step));

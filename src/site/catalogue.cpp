@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include "geometry/elements.hpp"
 #include "site/catalogue_text.hpp"
@@ -72,12 +73,17 @@ long long MoleculeSummary::atom_count() const {
   return count;
 }
 
-// The text: "D T|Z:n,Z:n|code,code" with D and T 0 or 1 (data set missing, thumbnail).
+// The text: "D T F|Z:n,Z:n|code,code|properties" with D, T and F 0 or 1 (data set missing,
+// thumbnail, formula differs) and the properties' line of the build record (see
+// properties_record), empty for none.
 std::string MoleculeSummary::text() const {
   std::string text;
+  text.reserve(properties ? 400 : 40);
   text += dataset_missing ? '1' : '0';
   text += ' ';
   text += thumbnail ? '1' : '0';
+  text += ' ';
+  text += formula_differs ? '1' : '0';
   text += '|';
   std::string_view separator;
   for (const auto& [element, n] : elements) {
@@ -90,19 +96,23 @@ std::string MoleculeSummary::text() const {
     text.append(separator).append(code);
     separator = ",";
   }
+  text += '|';
+  if (properties) text += properties_record(*properties);
   return text;
 }
 
 std::optional<MoleculeSummary> MoleculeSummary::from_text(std::string_view text) {
   MoleculeSummary summary;
-  if (text.size() < 5 || (text[0] != '0' && text[0] != '1') || text[1] != ' ' ||
-      (text[2] != '0' && text[2] != '1') || text[3] != '|')
+  auto flag = [&text](std::size_t at) { return text[at] == '0' || text[at] == '1'; };
+  if (text.size() < 7 || !flag(0) || text[1] != ' ' || !flag(2) || text[3] != ' ' || !flag(4) ||
+      text[5] != '|')
     return std::nullopt;
   summary.dataset_missing = text[0] == '1';
   summary.thumbnail = text[2] == '1';
-  text.remove_prefix(4);
+  summary.formula_differs = text[4] == '1';
+  text.remove_prefix(6);
   std::string_view elements = next_field(text, '|');
-  if (elements.ends_with(',') || text.ends_with(',')) return std::nullopt;
+  if (elements.ends_with(',')) return std::nullopt;
   while (!elements.empty()) {
     std::string_view entry = next_field(elements, ',');
     const std::optional<long long> element = read_number(entry);
@@ -113,11 +123,17 @@ std::optional<MoleculeSummary> MoleculeSummary::from_text(std::string_view text)
     if (!n || *n == 0 || !entry.empty()) return std::nullopt;
     summary.elements[static_cast<int>(*element)] = *n;
   }
-  if (text.find('|') != std::string_view::npos) return std::nullopt;
-  while (!text.empty()) {
-    std::string_view code = next_field(text, ',');
+  if (text.find('|') == std::string_view::npos) return std::nullopt;
+  std::string_view faults = next_field(text, '|');
+  if (faults.ends_with(',')) return std::nullopt;
+  while (!faults.empty()) {
+    std::string_view code = next_field(faults, ',');
     if (!find_fault(code)) return std::nullopt;
     summary.faults.emplace_back(code);
+  }
+  if (!text.empty()) {
+    summary.properties = read_properties_record(text);
+    if (!summary.properties) return std::nullopt;
   }
   return summary;
 }
@@ -144,7 +160,8 @@ std::string_view fault_words(std::string_view code) {
 }
 
 MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<const GeometryFault> faults,
-                          std::span<const int> atomic_numbers, bool thumbnail) {
+                          std::span<const int> atomic_numbers, bool thumbnail,
+                          std::optional<MolecularProperties> properties) {
   MoleculeSummary summary;
   summary.dataset_missing = !dataset_read;
   summary.thumbnail = thumbnail;
@@ -153,7 +170,14 @@ MoleculeSummary summarize(bool dataset_read, ReadOutcome outcome, std::span<cons
   for (GeometryFault fault : faults)
     summary.faults.emplace_back(fault_code(fault));
   summary.elements = geometry_element_counts(atomic_numbers);
+  summary.properties = std::move(properties);
   return summary;
+}
+
+bool formula_differs(std::string_view list_formula, const ElementCounts& geometry) {
+  if (geometry.empty()) return false;
+  const std::vector<ElementCounts> readings = formula_readings(plain_text(list_formula));
+  return !readings.empty() && std::find(readings.begin(), readings.end(), geometry) == readings.end();
 }
 
 bool geometry_formula_differs(std::string_view list_formula, const ElementCounts& geometry) {

@@ -18,6 +18,7 @@
 #include "common/web_text.hpp"
 #include "site/catalogue_text.hpp"
 #include "site/collection_block.hpp"
+#include "site/properties_text.hpp"
 
 namespace molsite {
 
@@ -144,12 +145,47 @@ constexpr RowField row_fields[] = {
          write_json_string(out, file);
      }},
     {"thumbnail", [](std::ostream& out, const CatalogueRow& row) { out << (row.summary.thumbnail ? 1 : 0); }},
+    // The properties of a geometry without fault, null without: the point group's symbol, the
+    // molecular mass (u, 0.001) and the rotational constants A, B, C (MHz, six figures; B alone
+    // for a linear molecule, none for one atom).
+    {"group",
+     [](std::ostream& out, const CatalogueRow& row) {
+       if (row.summary.properties)
+         write_json_string(out, row.summary.properties->point_group);
+       else
+         out << "null";
+     }},
+    {"mass",
+     [](std::ostream& out, const CatalogueRow& row) {
+       if (!row.summary.properties) {
+         out << "null";
+         return;
+       }
+       std::string mass;
+       append_rounded(mass, row.summary.properties->molecular_mass, 3);
+       out << mass;
+     }},
+    {"rotation",
+     [](std::ostream& out, const CatalogueRow& row) {
+       if (!row.summary.properties) {
+         out << "null";
+         return;
+       }
+       const RotationalConstants& constants = row.summary.properties->rotational_constants;
+       std::string text = "[";
+       for (int k = 0; k < constants.count; ++k) {
+         if (k > 0) text += ',';
+         append_six_figures(text, constants.megahertz[static_cast<std::size_t>(k)]);
+       }
+       text += ']';
+       out << text;
+     }},
 };
 
 // The molecules as data for the page's script: the names of the fields, one array of values a
 // molecule, and the words of the fault codes that occur.
 //   {"fields": ["species", ...], "rows": [
-//   ["Water", "H2O", "H2O", null, [], [], null, "Water", null, 1],
+//   ["Water", "H2O", "H2O", null, [], [], null, "Water", null, 1, "C2v", 18.015, [822483,437590,285626]],
 //   ...], "faults": {"dataset_missing": "data set missing", ...}}
 void write_rows_data(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries) {
   out << "{\"fields\": [";
@@ -236,11 +272,13 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
   write_link(out, site.list_name + ".html", "Index page");
   out << " &middot; ";
   write_link(out, catalogue_data_name(site.list_name), "The catalogue as JSON");
+  out << " &middot; ";
+  write_link(out, quality_report_name(site.list_name), "Quality report");
   out << "</p>\n";
   // What describes the collection as a whole (with collection.toml) goes here, above the list.
   write_collection_block(out, site);
   out << "<p id=\"filter\"><label for=\"q\">Filter:</label> <input id=\"q\" type=\"search\" "
-         "autocomplete=\"off\" placeholder=\"species, formula, data set, reference or state\">"
+         "autocomplete=\"off\" placeholder=\"species, formula, point group, data set, reference or state\">"
          " <span id=\"count\" role=\"status\">"
       << count << " of " << count
       << "</span></p>\n"

@@ -1,5 +1,6 @@
 // The catalogue page of a list: one row per molecule in list order (number, thumbnail linked to
-// its viewer page, species, formulas, atoms, elements, references, state, coordinate file), a
+// its viewer page, species, formulas, atoms, elements, point group, molecular mass, rotational
+// constants, references, state, coordinate file), a link to the quality report, a
 // filter box with a count of the rows shown, columns sorted by their heads (buttons), and the
 // filter kept in the address ("#q=C2") so that a filtered view can be linked. The molecules are
 // data in the page, which its script draws as the rows come into view, so that ten thousand rows

@@ -12,6 +12,7 @@
 #include "dataset/reader.hpp"
 #include "geometry/formula.hpp"
 #include "geometry/workspace.hpp"
+#include "site/catalogue_text.hpp"
 #include "site/coordinate_script.hpp"
 #include "site/dataset_listing.hpp"
 #include "site/message_line.hpp"
@@ -28,18 +29,19 @@ std::span<const int> elements_read(const Workspace& ws, const ListedGeometry& li
 }
 
 // The line that names a molecule's geometry faults, and the formula check of a geometry read
-// without fault.
-void report_geometry(const BuildSettings& settings, int i, const Workspace& ws, const ListedGeometry& listed,
+// without fault. Tells whether the formula was found not to match.
+bool report_geometry(const BuildSettings& settings, int i, const Workspace& ws, const ListedGeometry& listed,
                      MoleculeBuild& built, std::ostream& messages) {
   const Molecule& molecule = settings.site.table.slot(i);
   std::span<const GeometryFault> faults = ws.faults.faults();
   if (faults.empty() && listed.outcome == ReadOutcome::geometry) {
-    if (std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements_read(ws, listed)))
+    const std::optional<std::string> mismatch = formula_mismatch(molecule.formula, elements_read(ws, listed));
+    if (mismatch)
       write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), "): ", *mismatch);
-    return;
+    return mismatch.has_value();
   }
   ++built.tally.with_faults;
-  if (settings.quiet) return;
+  if (settings.quiet) return false;
   std::string described;
   std::string_view separator;
   if (listed.outcome != ReadOutcome::geometry) {
@@ -52,19 +54,65 @@ void report_geometry(const BuildSettings& settings, int i, const Workspace& ws, 
   }
   write_message_line(messages, "molecule ", i, " (", shown(trimmed(molecule.species)), ", data set '",
                      shown(dataset_path(settings.site, molecule)), "'): ", described);
+  return false;
 }
 
-// Draws the thumbnail of the geometry just listed, when it gives atoms to draw. Tells whether it
-// was drawn.
+// What the catalogue reads off a geometry without fault: its properties and its bonds, by the
+// places of its atoms among those molecular_atoms gives.
+struct PropertiesRead {
+  std::optional<MolecularProperties> properties;
+  std::vector<AtomPair> bonds;
+  std::size_t atoms = 0;  // the atoms the bonds are among
+};
+
+// The properties and bonds of a geometry read without fault; none for a geometry with a fault
+// or without atoms.
+PropertiesRead read_geometry(const BuildSettings& settings, const Workspace& ws,
+                             const ListedGeometry& listed) {
+  PropertiesRead read;
+  if (listed.outcome != ReadOutcome::geometry || !ws.faults.faults().empty()) return read;
+  const std::vector<MolecularAtom> atoms = molecular_atoms(ws.geometry, listed.atoms_read);
+  if (atoms.empty()) return read;
+  read.properties = molecular_properties(atoms, element_table_bond_rule(), settings.properties, &read.bonds);
+  if (settings.properties_computed != nullptr) ++*settings.properties_computed;
+  read.atoms = atoms.size();
+  return read;
+}
+
+// The text a thumbnail is given for its picture: the species as plain text (the data-set name
+// where that leaves none) and the point group, when known.
+std::string thumbnail_title(const Molecule& molecule, const std::optional<MolecularProperties>& properties) {
+  std::string title = plain_text(molecule.species_line);
+  if (title.empty()) title = molecule.dataset_name;
+  if (properties)
+    title.append(title.empty() ? "" : ", ").append("point group ").append(properties->point_group);
+  return title;
+}
+
+// Draws the thumbnail of the geometry just listed, when it gives atoms to draw. The bonds are
+// those the properties found, whose atoms are the picture's atoms of real elements in the same
+// order; for a geometry without properties, those of the picture's atoms. Tells whether it was
+// drawn.
 bool draw_thumbnail(const Molecule& molecule, const Workspace& ws, const ListedGeometry& listed,
-                    SiteFile& thumbnail) {
+                    PropertiesRead& read, SiteFile& thumbnail) {
   if (listed.outcome != ReadOutcome::geometry) return false;
   const std::vector<DrawnAtom> atoms =
       atoms_to_draw(ws.geometry, listed.atoms_read, ws.faults.contains(GeometryFault::coincident_atoms));
   if (atoms.empty()) return false;
+  std::vector<std::size_t> real;  // the places of the atoms of real elements
+  real.reserve(atoms.size());
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    if (is_real_element(atoms[i].element)) real.push_back(i);
+  std::vector<AtomPair>& bonds = read.bonds;
+  if (read.properties && read.atoms == real.size()) {
+    for (AtomPair& bond : bonds)
+      bond = {real[bond.first], real[bond.second]};
+  } else {
+    bonds = find_bonds(atoms);
+  }
   thumbnail.path = molecule_file_path(molecule, MoleculeFile::thumbnail);
   StringOutput picture(thumbnail.content);
-  write_thumbnail(picture, atoms, trimmed(molecule.species));
+  write_thumbnail(picture, atoms, bonds, thumbnail_title(molecule, read.properties));
   return true;
 }
 
@@ -143,10 +191,22 @@ void build_molecule(const BuildSettings& settings, int i, const MoleculeTexts& t
     return;
   }
   write_viewer_closing(page);
-  if (dataset_read) report_geometry(settings, i, ws, listed, built, messages);
-  files.with_thumbnail = settings.catalogue && draw_thumbnail(molecule, ws, listed, files.thumbnail);
+  const bool mismatch = dataset_read && report_geometry(settings, i, ws, listed, built, messages);
+  PropertiesRead read;
+  if (settings.catalogue) {
+    // The properties are read once, and their search of bonds gives the thumbnail its bonds.
+    if (dataset_read) read = read_geometry(settings, ws, listed);
+    files.with_thumbnail = draw_thumbnail(molecule, ws, listed, read, files.thumbnail);
+  }
   built.summary = summarize(dataset_read, listed.outcome, ws.faults.faults(), elements_read(ws, listed),
-                            files.with_thumbnail);
+                            files.with_thumbnail, std::move(read.properties));
+  // The quality report's check of the formula, made here so that a rebuild has it from the record:
+  // that of the message above, unless the formula's plain text is another text (markup), which is
+  // then checked.
+  if (settings.catalogue && dataset_read && built.summary.faults.empty())
+    built.summary.formula_differs = plain_text(molecule.formula) == molecule.formula
+                                        ? mismatch
+                                        : formula_differs(molecule.formula, built.summary.elements);
   ++built.tally.molecules;
 }
 

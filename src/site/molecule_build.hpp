@@ -5,11 +5,13 @@
 // texts alone, and what it gives depends on nothing but its inputs.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
 #include "common/files.hpp"
 #include "geometry/geometry.hpp"
+#include "geometry/molecular_properties.hpp"
 #include "site/catalogue.hpp"
 #include "site/molecule_files.hpp"
 #include "site/molecule_table.hpp"
@@ -21,9 +23,15 @@ struct BuildSettings {
   const SiteList& site;
   /// The manual's folder as a file URL ending in "/", which the fault reports point to.
   std::string_view manual_address;
-  bool quiet = false;     ///< no line per molecule whose geometry has a fault
-  bool offline = false;   ///< the coordinate script beside the coordinate file
-  bool catalogue = true;  ///< a thumbnail wherever the geometry gives something to draw
+  bool quiet = false;    ///< no line per molecule whose geometry has a fault
+  bool offline = false;  ///< the coordinate script beside the coordinate file
+  /// A thumbnail wherever the geometry gives something to draw, and the properties of every
+  /// geometry with atoms and without fault, which only the catalogue shows.
+  bool catalogue = true;
+  PropertySettings properties{};  ///< the symmetry tolerance
+  /// Counts the geometries whose properties the builds compute, when given: a test's window on
+  /// what a rebuild leaves alone.
+  std::atomic<int>* properties_computed = nullptr;
 };
 
 /// A molecule's notes file and data set as the run read them: how each read went (see

@@ -121,6 +121,10 @@ std::string archive_name(std::string_view list_name) {
   return std::string(list_name) + ".zip";
 }
 
+std::string quality_report_name(std::string_view list_name) {
+  return std::string(list_name) + "_report.html";
+}
+
 std::string viewer_page_name(const Molecule& molecule) {
   return std::string(molecules_folder_name) + molecule_file_name(molecule, MoleculeFile::page);
 }

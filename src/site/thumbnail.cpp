@@ -19,138 +19,21 @@
 
 namespace molsite {
 
-namespace {
-
-constexpr std::size_t small_molecule = 128;  // atoms up to which every pair is tried for bonds
-
-double dot(const Vec3& a, const Vec3& b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// An atom as the bond search sees it: its element and covalent radius (Å), its position and its
-// place among the atoms drawn.
-struct SearchedAtom {
-  int element;
-  double radius;
-  Vec3 position;
-  std::size_t atom;
-};
-
-SearchedAtom searched(std::span<const DrawnAtom> atoms, std::size_t i) {
-  return {atoms[i].element, covalent_radius(atoms[i].element), atoms[i].position, i};
-}
-
-double squared_distance(const SearchedAtom& a, const SearchedAtom& b) {
-  const Vec3 d{a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]};
-  return dot(d, d);
-}
-
-// The table's bond rule between two atoms.
-bool bonded(const SearchedAtom& a, const SearchedAtom& b) {
-  return molsite::bonded(a.element, b.element, std::sqrt(squared_distance(a, b)));
-}
-
-}  // namespace
-
-std::vector<AtomPair> find_bonds_pairwise(std::span<const DrawnAtom> atoms) {
-  std::vector<SearchedAtom> searched_atoms;
-  searched_atoms.reserve(atoms.size());
-  for (std::size_t i = 0; i < atoms.size(); ++i)
-    searched_atoms.push_back(searched(atoms, i));
-  std::vector<AtomPair> bonds;
-  for (std::size_t i = 0; i < atoms.size(); ++i)
-    for (std::size_t j = i + 1; j < atoms.size(); ++j)
-      if (bonded(searched_atoms[i], searched_atoms[j])) bonds.emplace_back(i, j);
-  return bonds;
-}
-
-// The atoms are sorted into a grid of cells at least as wide as the longest possible bond, so
-// that an atom's partners lie in its own cell or one of the 26 around it: a molecule of a
-// thousand atoms costs a few ten thousand pairs instead of half a million. Only the cells that
-// hold atoms are visited, and their atoms lie side by side in memory.
 std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms) {
-  const std::size_t n = atoms.size();
-  // A small molecule's pairs are fewer than the cells' bookkeeping would cost.
-  if (n <= small_molecule) return find_bonds_pairwise(atoms);
-  std::vector<SearchedAtom> searched_atoms;
-  searched_atoms.reserve(n);
-  Vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
-  Vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  double longest = 0;  // the longest bond that two of the atoms could make
-  for (std::size_t i = 0; i < n; ++i) {
-    searched_atoms.push_back(searched(atoms, i));
-    for (std::size_t k = 0; k < 3; ++k) {
-      low[k] = std::min(low[k], atoms[i].position[k]);
-      high[k] = std::max(high[k], atoms[i].position[k]);
-    }
-    longest = std::max(longest, longest_bond(atoms[i].element, atoms[i].element));
+  std::vector<MolecularAtom> searched;
+  std::vector<std::size_t> place;  // of each atom searched among `atoms`
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    if (!is_real_element(atoms[i].element)) continue;
+    MolecularAtom& atom = searched.emplace_back();
+    atom.number = static_cast<int>(searched.size());
+    atom.element = atoms[i].element;
+    atom.position = atoms[i].position;
+    place.push_back(i);
   }
-  const double extent = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
-  if (!(extent < 1e6)) return find_bonds_pairwise(atoms);  // positions far apart or not finite
-
-  // Cells wider than the longest possible bond by a margin that rounding cannot eat up, at most 8
-  // per atom (wider cells where the atoms are spread thin).
-  double width = longest + 0.01;
-  std::array<int, 3> size{};
-  for (;;) {
-    for (std::size_t k = 0; k < 3; ++k)
-      size[k] = static_cast<int>((high[k] - low[k]) / width) + 1;
-    if (static_cast<double>(size[0]) * size[1] * size[2] <= 8.0 * static_cast<double>(n)) break;
-    width *= 1.5;
-  }
-  auto index_of = [&size](int x, int y, int z) {
-    return static_cast<std::size_t>((x * size[1] + y) * size[2] + z);
-  };
-  // Each atom's cell, and the atoms sorted by cell: those of cell c are sorted[start[c]] ..
-  // sorted[start[c + 1] - 1].
-  std::vector<std::array<int, 3>> cell(n);
-  const auto cells = static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]) *
-                     static_cast<std::size_t>(size[2]);
-  std::vector<std::size_t> start(cells + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < 3; ++k)
-      cell[i][k] = std::min(size[k] - 1, static_cast<int>((atoms[i].position[k] - low[k]) / width));
-    ++start[index_of(cell[i][0], cell[i][1], cell[i][2]) + 1];
-  }
-  for (std::size_t c = 1; c < start.size(); ++c)
-    start[c] += start[c - 1];
-  std::vector<SearchedAtom> sorted(n);
-  std::vector<std::size_t> filled(start.begin(), start.end() - 1);
-  for (std::size_t i = 0; i < n; ++i)
-    sorted[filled[index_of(cell[i][0], cell[i][1], cell[i][2])]++] = searched_atoms[i];
-
-  // Each pair of neighbouring cells is searched once, from the first of the two in the grid's
-  // order. The cells of a row (x, y) follow one another, so that three neighbours in a row are
-  // one span of the sorted atoms: a cell that holds atoms is searched with itself and the next
-  // cell of its row, and with the three cells around z in the rows (x, y + 1), (x + 1, y - 1),
-  // (x + 1, y) and (x + 1, y + 1).
   std::vector<AtomPair> bonds;
-  // Most pairs of neighbouring cells are too far apart for a bond of their elements: they are
-  // passed over at the cost of their squared distance, against the square of that longest bond
-  // made a little larger, so that no rounding of the square can pass over a bond.
-  auto within_reach = [](const SearchedAtom& a, const SearchedAtom& b) {
-    const double longest_here = a.radius + b.radius + bond_tolerance;
-    return squared_distance(a, b) <= longest_here * longest_here * (1 + 1e-12);
-  };
-  auto search = [&](std::size_t a_begin, std::size_t a_end, std::size_t b_begin, std::size_t b_end) {
-    for (std::size_t a = a_begin; a < a_end; ++a)
-      for (std::size_t b = std::max(b_begin, a + 1); b < b_end; ++b)
-        if (within_reach(sorted[a], sorted[b]) && bonded(sorted[a], sorted[b]))
-          bonds.emplace_back(std::min(sorted[a].atom, sorted[b].atom),
-                             std::max(sorted[a].atom, sorted[b].atom));
-  };
-  static constexpr std::array<std::array<int, 2>, 4> next_rows = {{{0, 1}, {1, -1}, {1, 0}, {1, 1}}};
-  for (std::size_t first = 0; first < n;) {
-    const auto [x, y, z] = cell[sorted[first].atom];
-    const std::size_t end = start[index_of(x, y, z) + 1];
-    search(first, end, first, start[index_of(x, y, std::min(z + 1, size[2] - 1)) + 1]);
-    for (const auto& [dx, dy] : next_rows) {
-      if (x + dx >= size[0] || y + dy < 0 || y + dy >= size[1]) continue;
-      search(first, end, start[index_of(x + dx, y + dy, std::max(z - 1, 0))],
-             start[index_of(x + dx, y + dy, std::min(z + 1, size[2] - 1)) + 1]);
-    }
-    first = end;
-  }
+  find_bonding(searched, element_table_bond_rule(), &bonds);
+  for (AtomPair& bond : bonds)
+    bond = {place[bond.first], place[bond.second]};
   return bonds;
 }
 
@@ -229,6 +112,20 @@ struct Placed {
   double depth;
   int element;
 };
+
+// Where an atom is not among those kept.
+constexpr std::size_t no_place = static_cast<std::size_t>(-1);
+
+// The bonds between atoms that are kept, by their new places: `kept[i]` is atom i's new place,
+// or no_place. Bonds in order of their atoms stay in that order.
+std::vector<AtomPair> bonds_among(std::span<const AtomPair> bonds, std::span<const std::size_t> kept) {
+  std::vector<AtomPair> among;
+  among.reserve(bonds.size());
+  for (const auto& [i, j] : bonds)
+    if (i < kept.size() && j < kept.size() && kept[i] != no_place && kept[j] != no_place)
+      among.emplace_back(kept[i], kept[j]);
+  return among;
+}
 
 // The scale and offset that put the box [x_low, x_high] x [y_low, y_high] (Å, y up) in the middle
 // of the picture, as large as the picture and the largest scale allow.
@@ -373,12 +270,8 @@ void keep_in_sight(std::vector<Disc>& discs) {
   }
 }
 
-void write_discs_and_bonds(FieldWriter& svg, std::span<const Placed> atoms, const Frame& frame) {
-  std::vector<DrawnAtom> searched;
-  searched.reserve(atoms.size());
-  for (const Placed& atom : atoms)
-    searched.push_back({atom.element, {atom.x, atom.y, atom.depth}});
-  const std::vector<AtomPair> bonds = find_bonds(searched);
+void write_discs_and_bonds(FieldWriter& svg, std::span<const Placed> atoms, std::span<const AtomPair> bonds,
+                           const Frame& frame) {
   // Bonds as wide as the viewer's sticks, within what reads at this size.
   const double bond_width = std::clamp(tenths(bond_thickness * frame.scale), 1.5, 3.0);
   svg << "<style>line{stroke:#707070;stroke-width:" << short_number(bond_width, 1)
@@ -676,20 +569,20 @@ class PathWriter {
 // The skeleton: the heavy atoms (hydrogens only where there are no others), each bond between two
 // of them a stick, half in the colour of each atom (one colour where both are of one element); an
 // atom without a stick, or bonded to more than four heavy atoms (a metal in a cluster, an atom of a
-// close-packed solid), is a dot and its bonds are not drawn.
-void write_skeleton(FieldWriter& svg, std::span<const Placed> all_atoms) {
+// close-packed solid), is a dot and its bonds are not drawn. `all_bonds` are those of `all_atoms`.
+void write_skeleton(FieldWriter& svg, std::span<const Placed> all_atoms,
+                    std::span<const AtomPair> all_bonds) {
   const bool only_hydrogen =
       std::all_of(all_atoms.begin(), all_atoms.end(), [](const Placed& atom) { return atom.element == 1; });
   std::vector<Placed> atoms;
-  std::vector<DrawnAtom> searched;
   atoms.reserve(all_atoms.size());
-  searched.reserve(all_atoms.size());
-  for (const Placed& atom : all_atoms) {
-    if (atom.element == 1 && !only_hydrogen) continue;
-    atoms.push_back(atom);
-    searched.push_back({atom.element, {atom.x, atom.y, atom.depth}});
+  std::vector<std::size_t> kept(all_atoms.size(), no_place);
+  for (std::size_t i = 0; i < all_atoms.size(); ++i) {
+    if (all_atoms[i].element == 1 && !only_hydrogen) continue;
+    kept[i] = atoms.size();
+    atoms.push_back(all_atoms[i]);
   }
-  const std::vector<AtomPair> bonds = find_bonds(searched);
+  const std::vector<AtomPair> bonds = bonds_among(all_bonds, kept);
   const std::size_t n = atoms.size();
   std::vector<int> bonded_to(n, 0);
   for (const auto& [i, j] : bonds)
@@ -803,7 +696,8 @@ void write_skeleton(FieldWriter& svg, std::span<const Placed> all_atoms) {
 
 }  // namespace
 
-void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::string_view title) {
+void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::span<const AtomPair> bonds,
+                     std::string_view title) {
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << thumbnail_size << "\" height=\""
       << thumbnail_size << "\" viewBox=\"0 0 " << thumbnail_size << ' ' << thumbnail_size << "\">\n<title>";
   write_markup_text(out, title);
@@ -825,21 +719,25 @@ void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::s
   });
   std::vector<Placed> placed;
   placed.reserve(real);
-  for (const DrawnAtom& atom : atoms) {
+  std::vector<std::size_t> place(atoms.size(), no_place);
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const DrawnAtom& atom = atoms[i];
     if (!is_real_element(atom.element) || (many && atom.element == 1 && !only_hydrogen)) continue;
     Vec3 p = view(atom.position);
     for (double& c : p)
       if (!std::isfinite(c)) c = 0;
+    place[i] = placed.size();
     placed.push_back({p[0], p[1], p[2], atom.element});
   }
+  const std::vector<AtomPair> placed_bonds = bonds_among(bonds, place);
   {
     FieldWriter svg(out);
     if (!placed.empty()) {
       const Frame discs = frame_around(std::span<const Placed>(placed), disc_radius);
       if (many || discs.scale < least_disc_scale)
-        write_skeleton(svg, placed);
+        write_skeleton(svg, placed, placed_bonds);
       else
-        write_discs_and_bonds(svg, placed, discs);
+        write_discs_and_bonds(svg, placed, placed_bonds, discs);
     }
     svg << "</svg>\n";
   }

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "geometry/geometry.hpp"
+#include "geometry/molecular_properties.hpp"
 
 namespace molsite {
 
@@ -37,22 +37,17 @@ struct DrawnAtom {
 /// nothing to draw.
 std::vector<DrawnAtom> atoms_to_draw(const Geometry& geometry, int atoms_read, bool conversion_stopped);
 
-/// Two atoms, by their places in the atoms drawn; the first below the second.
-using AtomPair = std::pair<std::size_t, std::size_t>;
-
-/// The bonds a picture draws, by the table's bond rule (`bonded` in geometry/elements.hpp): the
-/// pairs of atoms farther apart than 0.4 Å and no farther than their covalent radii and 0.45 Å
-/// allow. The atoms are of real elements (1..97). A large molecule's bonds are searched cell by
-/// cell and come in no particular order.
+/// The bonds between the real atoms among `atoms` by the table's bond rule (`bonded` in
+/// geometry/elements.hpp: farther apart than 0.4 Å and no farther than their covalent radii and
+/// 0.45 Å allow), as pairs of their places in `atoms`, in order: the one search of bonds
+/// (find_bonding), for atoms whose bonds the properties of their geometry did not give.
 std::vector<AtomPair> find_bonds(std::span<const DrawnAtom> atoms);
 
-/// The same bonds found by trying every pair of atoms, in order: the plain way, which
-/// find_bonds takes for a small molecule.
-std::vector<AtomPair> find_bonds_pairwise(std::span<const DrawnAtom> atoms);
-
-/// Writes the SVG picture of the atoms, with `title` as its title (the text a reader is given
-/// for the picture: the species). A single atom and a straight molecule are drawn as well; no
-/// atom of a real element gives an empty picture.
-void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::string_view title);
+/// Writes the SVG picture of the atoms with their `bonds` (as find_bonds gives them: pairs of
+/// places in `atoms`, in order), with `title` as its title (the text a reader is given for the
+/// picture). A single atom and a straight molecule are drawn as well; no atom of a real element
+/// gives an empty picture.
+void write_thumbnail(std::ostream& out, std::span<const DrawnAtom> atoms, std::span<const AtomPair> bonds,
+                     std::string_view title);
 
 }  // namespace molsite

@@ -2,9 +2,12 @@
 // HTTP and opened from file://: the filter leaves the rows it should and says how many, the
 // address keeps it, the heads sort with a click and from the keyboard (formulas in Hill order),
 // the thumbnails show pixels and lead to their pages, texts of files.txt that would run as markup
-// are shown as text and run nothing, the page's policy stops any that slipped in, and a list of
+// are shown as text and run nothing, the page's policy stops any that slipped in, point groups as
+// written find their molecules and masses sort by value, the quality report beside the catalogue
+// lists its findings with links and runs nothing, and a list of
 // 9989 rows scrolls and sorts on a phone without blocking the page. Screenshots of the catalogue
-// (desktop and phone, small and 1000-atom molecules) are kept in MOLSITE_TEST_OUTPUT. Run by
+// (desktop and phone, small and 1000-atom molecules) and of the report are kept in
+// MOLSITE_TEST_OUTPUT. Run by
 // ctest's "browser" test, which names the built program (MOLSITE_EXE).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -33,7 +36,7 @@ function catalogueOf(root, list, origin) {
   return `${servers.get(root).url}/HTML%20Files/${encodeURIComponent(`${list}_catalogue.html`)}`;
 }
 
-let example, hostile, chemists, longList;
+let example, hostile, chemists, longList, reported;
 
 // The example's data sets, cycled through 9989 molecules whose species read like chemists' names.
 function longRecords() {
@@ -75,6 +78,15 @@ before(async () => {
     { formula: 'ClH', dataset: 'HCl', species: 'hydrogen chloride' },
   ]));
   longList = await served(buildList('long', longRecords()));
+  // A list with findings for the quality report: a data set missing, a formula that does not
+  // match, a molecule in two fragments, and a species that would run as markup.
+  reported = await served(buildList('reported', [
+    { formula: 'H2O', dataset: 'Water', species: '<img src=x onerror="window.pwned=1">Water', from: 'Water' },
+    { formula: 'CH4', dataset: 'Lost', species: 'Methane, lost' },
+    { formula: 'H2O2', dataset: 'Peroxide', species: 'Not <b>peroxide</b>', from: 'Water' },
+    { formula: '(H2O)2', dataset: 'Dimer', species: 'Water dimer', from: 'Water dimer' },
+    { formula: 'C6H6', dataset: 'Benzene', species: 'Benzene', from: 'Benzene' },
+  ]));
   browser = await launchBrowser();
   fs.mkdirSync(outputDir, { recursive: true });
 });
@@ -183,6 +195,34 @@ for (const origin of ['http', 'file']) {
     await page.close();
   });
 
+  test(`point groups as written find their molecules, and masses sort by value (${origin})`, async () => {
+    const page = await open(catalogueOf(example, 'molecules', origin));
+    const filter = async (text) => {
+      await page.$eval('#q', (box, value) => { box.value = value; box.dispatchEvent(new Event('input')); }, text);
+      return shown(page);
+    };
+    assert.deepEqual(await filter('C2v'), { species: ['Water', 'Formaldehyde'], count: '2 of 10' });
+    assert.deepEqual(await filter('c2v'), { species: [], count: '0 of 10' });
+    assert.deepEqual((await filter('Cinfv')).species, ['Hydrogen cyanide']);
+    assert.deepEqual((await filter('Cs water')).species, ['Water dimer']);
+    // The cell writes the group as chemists do, with its subscript.
+    assert.equal(await page.$eval('#rows .c-group', (cell) => cell.innerHTML), 'C<sub>s</sub>');
+    await filter('');
+    const mass = await head(page, 'Mass (u)');
+    await mass.click();
+    assert.deepEqual((await shown(page)).species, ['Methane', 'Ammonia', 'Water', 'Hydrogen cyanide', 'Ethylene',
+      'Formaldehyde', 'Water dimer', 'Ethanol', 'Acetic acid', 'Benzene']);
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#rows .c-mass')].slice(0, 3)
+      .map((cell) => cell.textContent)), ['16.043', '17.031', '18.015']);
+    await mass.click();
+    assert.equal((await shown(page)).species[0], 'Benzene');
+    // The report is linked from the catalogue's head.
+    assert.equal(await page.$eval('a[href="molecules_report.html"]', (a) => a.textContent), 'Quality report');
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await page.evaluate(() => window.violations), []);
+    await page.close();
+  });
+
   test(`every thumbnail shows pixels and leads to its page, the species its text (${origin})`, async () => {
     const page = await open(catalogueOf(example, 'molecules', origin));
     await picturesIn(page);
@@ -225,7 +265,7 @@ for (const origin of ['http', 'file']) {
       references: row.querySelector('.c-references').innerText,
       alt: row.querySelector('img')?.alt,
       // Elements the script makes, and of them those with a handler attribute.
-      strange: [...row.querySelectorAll('*')].filter((e) => !/^(DIV|A|IMG|BR|WBR|SPAN)$/.test(e.tagName) ||
+      strange: [...row.querySelectorAll('*')].filter((e) => !/^(DIV|A|IMG|BR|WBR|SPAN|SUB)$/.test(e.tagName) ||
         [...e.attributes].some((a) => /^on/i.test(a.name))).length,
     })));
     assert.equal(cells[1].formula, 'CH4');
@@ -252,6 +292,36 @@ for (const origin of ['http', 'file']) {
     assert.ok((await page.evaluate(() => window.violations)).some((v) => v.startsWith('script-src')));
     assert.deepEqual(page.errors.filter((e) => !/Content Security Policy|Failed to load resource/.test(e)), []);
     await page.close();
+  });
+}
+
+for (const origin of ['http', 'file']) {
+  test(`the quality report lists each finding, links its molecules and runs nothing (${origin})`, async () => {
+    const url = catalogueOf(reported, 'reported', origin).replace('_catalogue.html', '_report.html');
+    for (const [name, viewport] of [['desktop', desktop], ['phone', phone]]) {
+      const page = await open(url, viewport);
+      assert.equal(await page.$eval('#summary', (p) => p.textContent), '5 molecules: 2 without finding, ' +
+        '1 whose data set is missing, 1 whose formula does not match its geometry, 1 in more than one fragment.');
+      const rows = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll('section')].map((s) =>
+        [s.id, [...s.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent).join(' | '))])));
+      assert.deepEqual(rows, {
+        geometry_fault: [], dataset_missing: ['2 | Methane, lost | data_sets/Lost.kvi'],
+        formula_mismatch: ['3 | Not peroxide | H2O2 | H2O | the geometry has 1 O fewer'], close_atoms: [],
+        short_bond: [], fragments: ['4 | Water dimer | 2'],
+      });
+      // Nothing of the list is markup, and a wide table scrolls within its box on a phone.
+      assert.equal(await page.evaluate(() => window.pwned), undefined);
+      assert.equal(await page.evaluate(() => document.querySelectorAll('img, script, b').length), 0);
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth + 1));
+      await page.screenshot({ path: path.join(outputDir, `report-${name}-${origin}.png`), fullPage: true });
+      assert.deepEqual(page.errors, []);
+      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      // A row leads to its molecule's page.
+      const dimer = await page.$('#fragments tbody a');
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), dimer.click()]);
+      assert.match(decodeURIComponent(page.url()), /data_molecules\/Dimer_jmol\.html$/);
+      await page.close();
+    }
   });
 }
 
@@ -323,7 +393,7 @@ test('on a phone, 9989 rows scroll and sort by atoms with a click and from the k
     table: document.getElementById('molecules').getAttribute('aria-rowcount'),
     cells: document.querySelector('#rows .row').querySelectorAll('[role=cell]').length,
     heads: document.querySelectorAll('#heads [role=columnheader]').length,
-  })), { table: '9990', cells: 10, heads: 10 });
+  })), { table: '9990', cells: 13, heads: 13 });
   await picturesIn(page);
   await page.screenshot({ path: path.join(outputDir, 'catalogue-long-phone.png') });
   assert.deepEqual(page.errors, []);

@@ -50,7 +50,10 @@ inline bool test_bonded(int zi, int zj, double d) {
 inline double test_reach(int z) {
   return fact_row(z).radius + 0.225;
 }
-inline const BondRule test_bond_rule{test_bonded, test_reach};
+inline double test_radius(int z) {
+  return fact_row(z).radius;
+}
+inline const BondRule test_bond_rule{test_bonded, test_reach, test_radius};
 
 /// An atom of element `z` at `p` with its element's masses; `isotope` the mass a data set names.
 inline MolecularAtom make_atom(int z, const Vec3& p, double isotope = 0.0) {

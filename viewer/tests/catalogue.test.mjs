@@ -1,27 +1,30 @@
-// The catalogue page's script without a page: the filter and the address that keeps it, the
-// sort keys (names in natural order, formulas in Hill order, numbers), the stable order, the
-// rows made from the page's data, the columns, and the rows in view.
+// The catalogue page's script without a page: the filter (point groups as written among its
+// words) and the address that keeps it, the sort keys (names in natural order, formulas in Hill
+// order, numbers: masses), the stable order, the rows made from the page's data, the rotational
+// constants as shown, the columns, and the rows in view.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import catalogue from '../catalogue.js';
 
 const {
   filterWords, matches, filterOfAddress, addressOfFilter, naturalKey, elementsOfHill, hillKey, numberKey,
-  sortedOrder, rowModel, searchText, columns, sortKey, gridTracks, rowsInView,
+  sortedOrder, rowModel, searchText, columns, sortKey, gridTracks, rowsInView, asciiGroup, constantText,
+  constantLines,
 } = catalogue;
 
 // The page's data of three molecules, as the catalogue page writes it.
 const data = {
   fields: ['species', 'formula', 'hill', 'formula_hill', 'references', 'faults', 'dataset', 'page', 'file',
-    'thumbnail'],
+    'thumbnail', 'group', 'mass', 'rotation'],
   rows: [
     ['Ethanol (Geo)', 'C2H6O', 'C2H6O', null, ['J. Chem. Phys. 1, 2 (2000)', 'second'], [], 'Ethanol', 'Ethanol',
-      null, 1],
+      null, 1, 'Cs', 46.069, [34891.6, 9350.11, 8135.57]],
     ['Water dimer', '(H2O)2', 'H4O2', null, [], ['coincident_atoms'], 'dimer set, hydrogen-bonded',
-      'Water%20dimer', 'Water_dimer', 1],
-    ['Lost', 'CH4', '', 'CH4', [], ['dataset_missing'], null, 'Lost%2B', null, 0],
-    ['Free text', 'water', 'H2O', '', [], [], null, 'Free', 'Free%E2%86%92', 1],
-    ['Odd', 'H2O2', 'H2O', 'H2O2', [], [], null, 'Odd', '100%', 1],
+      'Water%20dimer', 'Water_dimer', 1, null, null, null],
+    ['Lost', 'CH4', '', 'CH4', [], ['dataset_missing'], null, 'Lost%2B', null, 0, null, null, null],
+    ['Free text', 'water', 'H2O', '', [], [], null, 'Free', 'Free%E2%86%92', 1, 'C2v', 18.015,
+      [822483, 437590, 285626]],
+    ['Odd', 'H2O2', 'H2O', 'H2O2', [], [], null, 'Odd', '100%', 1, 'C\u221Ev', 102.5, [44324.2]],
   ],
   faults: { coincident_atoms: 'two atoms at one place', dataset_missing: 'data set missing' },
 };
@@ -29,15 +32,17 @@ const data = {
 const sortedBy = (key, texts, ascending = true) =>
   sortedOrder(texts.map(key), ascending).map((k) => texts[k]);
 
-test('the filter is its words in lower case, found anywhere in a row and all of them', () => {
+test('the filter is its words in any case, found anywhere in a row and all of them', () => {
   for (const [text, words] of [
     ['', []],
     ['   ', []],
     ['C2', ['c2']],
     ['  Water\tdimer \n2 ', ['water', 'dimer', '2']],
     ['ÉTHANOL Ω', ['éthanol', 'ω']],
-  ]) assert.deepEqual(filterWords(text), words, JSON.stringify(text));
+  ]) assert.deepEqual(filterWords(text).map((word) => word.lower), words, JSON.stringify(text));
+  assert.deepEqual(filterWords(' D6h  c2 '), [{ written: 'D6h', lower: 'd6h' }, { written: 'c2', lower: 'c2' }]);
 
+  const matches_ = (text, words) => matches(text, [], words);
   const [ethanol, dimer, , free] = rowModel(data).map(searchText);
   for (const [text, found] of [
     ['', true],
@@ -50,12 +55,32 @@ test('the filter is its words in lower case, found anywhere in a row and all of 
     ['c3', false],
     // No word is found across two cells.
     ['geo)c2h6o', false],
-  ]) assert.equal(matches(ethanol, filterWords(text)), found, text);
+  ]) assert.equal(matches_(ethanol, filterWords(text)), found, text);
   // The data set's name, the state, the coordinate file and a geometry's formula shown are found too.
   for (const text of ['Hydrogen-bonded', 'two atoms', 'water_dimer.xyz', '(h2o)2'])
-    assert.equal(matches(dimer, filterWords(text)), true, text);
-  assert.equal(matches(dimer, filterWords('h4o2')), false);
-  assert.equal(matches(free, filterWords('h2o')), true);
+    assert.equal(matches_(dimer, filterWords(text)), true, text);
+  assert.equal(matches_(dimer, filterWords('h4o2')), false);
+  assert.equal(matches_(free, filterWords('h2o')), true);
+});
+
+test('a point group written as it is written finds its molecules, with every other word', () => {
+  const rows = rowModel(data);
+  const found = (text) => rows.filter((row) => matches(searchText(row), row.groups, filterWords(text)))
+    .map((row) => row.number);
+  for (const [text, numbers] of [
+    ['C2v', [4]],
+    ['c2v', []],             // a group is found as written; the texts hold no "c2v"
+    ['C2V', []],
+    ['Cs', [1]],
+    ['Cinfv', [5]],          // C∞v by its ASCII form, and as written
+    ['C\u221Ev', [5]],
+    ['C2v free', [4]],       // every word: the group and a word of the species
+    ['C2v ethanol', []],
+    ['Cs c2h6o', [1]],
+    ['D6h', []],
+  ]) assert.deepEqual(found(text), numbers, text);
+  assert.equal(asciiGroup('D\u221Eh'), 'Dinfh');
+  assert.equal(asciiGroup('C2v'), 'C2v');
 });
 
 test('the address keeps the filter, and a broken escape is taken as written', () => {
@@ -150,10 +175,22 @@ test('a row of the page\'s data gives every cell of the row', () => {
   ]);
   assert.deepEqual(rows[0].references, ['J. Chem. Phys. 1, 2 (2000)', 'second']);
   assert.deepEqual(rows[2].faults, [{ code: 'dataset_missing', words: 'data set missing' }]);
+  // The properties: none for a geometry with a fault or no data set; the mass shown to 0.001 u.
+  assert.deepEqual(rows.map((row) => [row.group, row.mass, row.rotation.length]),
+    [['Cs', '46.069', 3], ['', '', 0], ['', '', 0], ['C2v', '18.015', 3], ['C\u221Ev', '102.500', 1]]);
   // A field the data adds later is ignored; the fields may come in any order.
-  const reordered = { ...data, fields: [...data.fields].reverse().concat('mass'),
-    rows: data.rows.map((row) => [...row].reverse().concat(18.015)) };
+  const reordered = { ...data, fields: [...data.fields].reverse().concat('later'),
+    rows: data.rows.map((row) => [...row].reverse().concat(1)) };
   assert.deepEqual(rowModel(reordered).map(cells), rows.map(cells));
+});
+
+test('rotational constants are shown A, B, C (B alone for a linear molecule) to four figures', () => {
+  assert.deepEqual(constantLines([822482.65, 437589.91, 285626.2]), ['A 822483', 'B 437590', 'C 285626']);
+  assert.deepEqual(constantLines([5686.818, 5686.818, 2843.409]), ['A 5687', 'B 5687', 'C 2843']);
+  assert.deepEqual(constantLines([44324.2]), ['B 44324']);
+  assert.deepEqual(constantLines([]), []);
+  for (const [value, text] of [[999.94, '999.9'], [443.21, '443.2'], [12.3456, '12.35'], [0.98764, '0.9876'],
+    [0.000123456, '0.0001235'], [1000, '1000']]) assert.equal(constantText(value), text, String(value));
 });
 
 test('every column names a value of the rows and a kind of sort, and sorts by it', () => {
@@ -170,6 +207,13 @@ test('every column names a value of the rows and a kind of sort, and sorts by it
   assert.deepEqual(order('Formula'), [3, 1, 4, 5, 2]);
   assert.deepEqual(order('Species'), [1, 4, 3, 5, 2]);
   assert.deepEqual(order('References'), [2, 3, 4, 5, 1]);
+  // Masses by value (102.5 after 46.069, where a text would come first), molecules without one
+  // first, and in list order among them.
+  assert.deepEqual(order('Mass (u)'), [2, 3, 4, 1, 5]);
+  assert.deepEqual(sortedOrder(rows.map((row) => sortKey(byHead('Mass (u)'), row)), false).map((k) => k + 1),
+    [5, 1, 4, 2, 3]);
+  assert.deepEqual(order('Point group'), [2, 3, 4, 5, 1]);
+  assert.deepEqual(order('Rotational constants (MHz)'), [2, 3, 1, 5, 4]);
   assert.equal(gridTracks(columns.slice(0, 2)), '3.5em 80px');
 });
 

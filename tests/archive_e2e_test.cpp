@@ -30,8 +30,9 @@ using testing::TempSite;
 
 // Reads LIST.xyz (argument 2) with ASE and, for each frame, the coordinate file of its molecule
 // in the site (argument 1) as LIST.json names it; prints per frame its number, name, formula,
-// the geometry's Hill formula of LIST.json, and whether ASE read the file's atoms, symbols and
-// coordinates alike (every line of an element and three numbers; pseudo-atoms are none).
+// the geometry's Hill formula of LIST.json, its point group and molar mass against those of
+// LIST.json, and whether ASE read the file's atoms, symbols and coordinates alike (every line of
+// an element and three numbers; pseudo-atoms are none).
 constexpr const char* xyz_reader = R"(
 import json, sys, ase.data, ase.io
 site, listing = sys.argv[1], sys.argv[2]
@@ -46,7 +47,11 @@ for frame in ase.io.read(listing, index=":", format="extxyz"):
         if len(words) == 4 and words[0] in elements:
             atoms.append((words[0], float(words[1]), float(words[2]), float(words[3])))
     read = [(s, float(x), float(y), float(z)) for s, (x, y, z) in zip(frame.get_chemical_symbols(), frame.positions)]
+    properties = molecule["properties"]
     print(frame.info["number"], frame.info["name"], frame.info["formula"], molecule["hill_formula"],
+          frame.info["point_group"], frame.info["mass"],
+          "as LIST.json" if (frame.info["point_group"], frame.info["mass"]) ==
+          (properties["point_group_ascii"], properties["molecular_mass_u"]) else "NOT AS LIST.json",
           "same atoms" if read == atoms and atoms else "OTHER ATOMS")
 )";
 
@@ -137,11 +142,16 @@ TEST(ArchiveSite, TheArchiveHoldsTheCollectionAndEveryReaderReadsItBack) {
                                    << "\n(python3-ase, which ./setup.sh installs, reads the file)";
   EXPECT_EQ(split_lines(frames.out),
             (std::vector<std::string>{
-                "1 Water H2O H2O same atoms", "2 Methane CH4 CH4 same atoms",
-                "3 Ethanol C2H6O C2H6O same atoms", "4 Benzene C6H6 C6H6 same atoms",
-                "5 Acetic acid C2H4O2 C2H4O2 same atoms", "6 Ammonia H3N H3N same atoms",
-                "7 Formaldehyde CH2O CH2O same atoms", "8 Hydrogen cyanide CHN CHN same atoms",
-                "9 Ethylene C2H4 C2H4 same atoms", "10 Water dimer H4O2 H4O2 same atoms"}));
+                "1 Water H2O H2O C2v 18.015 as LIST.json same atoms",
+                "2 Methane CH4 CH4 Td 16.043 as LIST.json same atoms",
+                "3 Ethanol C2H6O C2H6O Cs 46.069 as LIST.json same atoms",
+                "4 Benzene C6H6 C6H6 D6h 78.114 as LIST.json same atoms",
+                "5 Acetic acid C2H4O2 C2H4O2 Cs 60.052 as LIST.json same atoms",
+                "6 Ammonia H3N H3N C3v 17.031 as LIST.json same atoms",
+                "7 Formaldehyde CH2O CH2O C2v 30.026 as LIST.json same atoms",
+                "8 Hydrogen cyanide CHN CHN Cinfv 27.026 as LIST.json same atoms",
+                "9 Ethylene C2H4 C2H4 D2h 28.054 as LIST.json same atoms",
+                "10 Water dimer H4O2 H4O2 Cs 36.03 as LIST.json same atoms"}));
 
   // The catalogue names the archive; in the unpacked folder, molsite builds the same site again.
   const std::string page = read_file(site.html() / "molecules_catalogue.html");
@@ -229,8 +239,8 @@ TEST(ArchiveSite, MoleculesThatShareFilesAreInItOnceAsTheSiteHasThem) {
       run_program("/usr/bin/python3", site.work(),
                   {"read_xyz.py", site.html().string(), (out / "list" / "list.xyz").string()});
   ASSERT_EQ(frames.exit_status, 0) << frames.err;
-  EXPECT_EQ(split_lines(frames.out), (std::vector<std::string>{"3 Water 2 again H2O H2O same atoms",
-                                                               "5 Water once more H2O H2O same atoms"}));
+  EXPECT_EQ(split_lines(frames.out), (std::vector<std::string>{"3 Water 2 again H2O H2O Cs 18.015 as LIST.json same atoms",
+                                                               "5 Water once more H2O H2O C2v 18.015 as LIST.json same atoms"}));
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(CatalogueSite, ARebuildAfterOneDataSetChangedTouchesOnlyThatMoleculesFilesA
     site.write("files.txt", control);
     ASSERT_EQ(run_molsite(site.work(), {"list", "sets"}).exit_status, 0);
     const std::map<std::string, Written> before = written_files(site);
-    ASSERT_EQ(before.size(), 4u + 5 * 3);
+    ASSERT_EQ(before.size(), 5u + 5 * 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     site.write("sets/W3.kvi", c.dataset);

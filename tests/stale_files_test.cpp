@@ -77,8 +77,8 @@ TEST(StaleFiles, AnotherListsFilesStay) {
   EXPECT_EQ(file_names(site.pages()), sorted_files({files_of("A1"), files_of("B1"), files_of("Both")}));
   EXPECT_EQ(file_names(site.html()),
             (std::vector<std::string>{".gas.molsite-files", ".ions.molsite-files", "data_molecules",
-                                      "gas.html", "gas.json", "gas_catalogue.html", "ions.html", "ions.json",
-                                      "ions_catalogue.html"}));
+                                      "gas.html", "gas.json", "gas_catalogue.html", "gas_report.html",
+                                      "ions.html", "ions.json", "ions_catalogue.html", "ions_report.html"}));
 
   // Then "ions" drops Both, which no list writes any more: it goes.
   write_list(site, "other", {"B1"});
@@ -89,7 +89,8 @@ TEST(StaleFiles, AnotherListsFilesStay) {
   EXPECT_EQ(file_names(site.pages()), sorted_files({files_of("B1")}, {"A1.xyz", "A1_jmol.html"}));
   EXPECT_EQ(file_names(site.html()),
             (std::vector<std::string>{".gas.molsite-files", ".ions.molsite-files", "data_molecules",
-                                      "gas.html", "ions.html", "ions.json", "ions_catalogue.html"}));
+                                      "gas.html", "ions.html", "ions.json", "ions_catalogue.html",
+                                      "ions_report.html"}));
 }
 
 // Only what molsite wrote, as it wrote it, goes; a symbolic link is never followed.

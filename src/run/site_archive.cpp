@@ -1,5 +1,6 @@
 #include "run/site_archive.hpp"
 
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -106,11 +107,17 @@ std::string make_archive(const SiteArchive& archive, std::string_view readme, st
         InputStatus::read)
       continue;
     parts.coordinate_files.push_back({coordinate_file_name(molecule), coordinates[k], {}});
-    // The frame's point group and molar mass stay unset: molsite does not work them out yet.
-    frames.push_back({.number = i,
-                      .name = molecule.species,
-                      .formula = hill_formula(archive.summaries[static_cast<std::size_t>(i - 1)].elements),
-                      .coordinates = coordinates[k]});
+    // The point group in ASCII ("Dinfh"), which every reader of the format takes, and the molar
+    // mass, for a geometry read without fault.
+    const MoleculeSummary& summary = archive.summaries[static_cast<std::size_t>(i - 1)];
+    XyzMolecule& frame = frames.emplace_back(XyzMolecule{.number = i,
+                                                         .name = molecule.species,
+                                                         .formula = hill_formula(summary.elements),
+                                                         .coordinates = coordinates[k]});
+    if (summary.properties) {
+      frame.point_group = ascii_point_group(summary.properties->point_group);
+      frame.mass = std::round(summary.properties->molecular_mass * 1000.0) / 1000.0;  // as the catalogue
+    }
   }
   std::string extended_xyz;
   {

@@ -1,9 +1,10 @@
 // The run driver, which holds the order of a run: the command line, the start-up checks, then
-// the molecules in list order (built on worker threads, their files put in place by the writer
-// thread), and, once every molecule's files are in place, the catalogue, the index page, the
+// the molecules in list order (built on worker threads, their files put in place by writer
+// threads), and, once every molecule's files are in place, the catalogue, the index page, the
 // record of the build and the viewer kit.
 #include "run/run.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -11,14 +12,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/files.hpp"
 #include "common/interrupts.hpp"
 #include "common/manual_address.hpp"
-#include "common/memory_streams.hpp"
+#include "common/processors.hpp"
 #include "common/run_ended.hpp"
 #include "install_paths.hpp"
 #include "run/build_record.hpp"
@@ -44,15 +44,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Threads that build molecules: one per processor (the writer thread mostly waits for the file
-// system), at most four.
-std::size_t builder_threads() {
-  unsigned processors = std::thread::hardware_concurrency();
-  return processors < 1 ? 1 : processors > 4 ? 4 : processors;
+// Threads that build molecules: one per processor the run may use (the writer threads mostly
+// wait for the file system), at most eight.
+std::size_t builder_threads(std::size_t processors) {
+  return std::min<std::size_t>(processors, 8);
 }
 
-// Molecules built ahead of the one handed over to the writer.
-constexpr std::size_t molecules_ahead = 32;
+// Threads that put files in place: one per processor the run may use, at most four.
+std::size_t writer_threads(std::size_t processors) {
+  return std::min<std::size_t>(processors, 4);
+}
+
+// Molecules built ahead of the one handed over to the writer, and data sets opened ahead of the
+// molecules that read them.
+constexpr std::size_t molecules_ahead = 16;
+constexpr int datasets_ahead = 32;
 
 // Interrupts are looked for before every so many molecules: often enough that the run stops
 // at once to a person, seldom enough that asking costs nothing.
@@ -81,17 +87,35 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
   err.flush();
 }
 
-// The catalogue page and the JSON catalogue of the site, as one step.
+// The catalogue page and the JSON catalogue of the site, as one step. Their text runs to
+// megabytes for a long list: it is written straight into the files, never held whole. The site
+// and the summaries must last until the step is done.
 Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries) {
   Step step;
   OutputFile& page = step.files.emplace_back();
   page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
-  StringOutput page_text(page.content);
-  write_catalogue_page(page_text, site, summaries);
+  page.write = [&site, summaries](std::ostream& out) { write_catalogue_page(out, site, summaries); };
   OutputFile& data = step.files.emplace_back();
   data.path = std::string(site_folder) + catalogue_data_name(site.list_name);
-  StringOutput data_text(data.content);
-  write_catalogue_json(data_text, site, summaries, molsite_version);
+  data.write = [&site, summaries](std::ostream& out) {
+    write_catalogue_json(out, site, summaries, molsite_version);
+  };
+  return step;
+}
+
+// The index page, written straight into its file (its rows are the molecule table's). The site
+// must last until the step is done.
+Step index_step(const SiteList& site, const std::string& path, const std::string& date) {
+  Step step;
+  OutputFile& file = step.files.emplace_back();
+  file.path = path;
+  file.write = [&site, date](std::ostream& index) {
+    write_index_opening(index, date);
+    write_index_head(index, site.index_head_lines);
+    for (int i = 1; i <= site.table.count(); ++i)
+      write_index_row(index, site.table.slot(i), i);
+    write_index_closing(index);
+  };
   return step;
 }
 
@@ -107,8 +131,8 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 }
 
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
-// built on worker threads and their files put in place by the writer thread, in list order;
-// this thread hands the one to the other, writes the index page and watches for interrupts.
+// built on worker threads and their files put in place by writer threads, their messages printed
+// in list order; this thread hands the one to the other and watches for interrupts.
 void build_site(const StartedSite& started, const RunOptions& options, Console& console) {
   const SiteList& site = started.list;
   const int count = site.table.count();
@@ -117,8 +141,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   const BuildRecord last_build = load_build_record(record_path, program, count, started.first_build);
   BuildRecord this_build(program, count);
   const std::string manual_address = installed_manual_address_here();
-  DatasetsAhead datasets_ahead(count, static_cast<int>(molecules_ahead),
-                               [&site](int i) { return dataset_path(site, site.table.slot(i)); });
+  DatasetsAhead datasets_opened(count, datasets_ahead,
+                                [&site](int i) { return dataset_path(site, site.table.slot(i)); });
   const MoleculeSteps steps{.build = {.site = site,
                                       .manual_address = manual_address,
                                       .quiet = options.quiet,
@@ -128,33 +152,37 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                             .site_inputs = site_inputs(site, options, manual_address, program),
                             .last_build = last_build,
                             .this_build = this_build,
-                            .datasets_ahead = datasets_ahead};
+                            .datasets_ahead = datasets_opened};
+
+  // What the catalogue says of each molecule; made before the writer, which writes the catalogue
+  // from it.
+  std::vector<MoleculeSummary> summaries;
+  if (options.catalogue) summaries.resize(static_cast<std::size_t>(count));
 
   // From here on an interrupt waits for the next molecule, and the run then ends cleanly. The
   // writer thread starts after the watch, and the builders' threads start with interrupts held
   // back, so that none of them takes an interrupt itself.
   InterruptWatch interrupts;
   // The stamps of a molecule's files go into this build's record once the files are in place.
-  SiteWriter writer(console.err, SiteWriter::default_queue_length, [&this_build](const Step& step) {
+  const std::size_t processors = usable_processors();
+  SiteWriter::Settings writing;
+  writing.writers = writer_threads(processors);
+  writing.placed = [&this_build](const Step& step) {
     if (step.molecule > 0)
       for (const OutputFile& file : step.files)
         this_build.stamp(step.molecule, file.name, file.stamp);
-  });
+  };
+  SiteWriter writer(console.err, std::move(writing));
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
-  MoleculeBuilders builders(builder_threads(), count, molecules_ahead, writer,
+  MoleculeBuilders builders(builder_threads(processors), count, molecules_ahead,
                             [&steps](MoleculeWork& work, int i, BuiltMolecule& built) {
                               make_molecule_step(steps, work, i, built);
                             });
   Tally tally;
 
   const std::string index_path = index_page_path(site.list_name);
-  Step index_step;
-  OutputFile& index_file = index_step.files.emplace_back();
-  index_file.path = index_path;
-  StringOutput index(index_file.content);
-  write_index_opening(index, current_date_text());
-  write_index_head(index, site.index_head_lines);
+  const std::string date = current_date_text();
 
   auto stop_if_interrupted = [&](int done) {
     if (int signal = interrupts.pending()) {
@@ -166,12 +194,9 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       throw RunEnded(interrupted_exit_status(signal));
     }
   };
-  std::vector<MoleculeSummary> summaries;
-  if (options.catalogue) summaries.resize(static_cast<std::size_t>(count));
   try {
     for (int i = 1; i <= count; ++i) {
       if (i % interrupt_check_interval == 1) stop_if_interrupted(i - 1);
-      write_index_row(index, site.table.slot(i), i);
       BuiltMolecule built = builders.take(i);
       if (built.failure) std::rethrow_exception(built.failure);
       tally += built.tally;
@@ -184,11 +209,10 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
         throw RunEnded(1);
       }
     }
-    write_index_closing(index);
     stop_if_interrupted(count);
     // The catalogue goes in place just before the index page that links it.
     if (options.catalogue) writer.submit(catalogue_step(site, summaries));
-    writer.submit(std::move(index_step));
+    writer.submit(index_step(site, index_path, date));
     writer.finish();
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's
     // was not touched since, unless it changes stamp.

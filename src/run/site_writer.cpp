@@ -6,15 +6,23 @@
 
 namespace molsite {
 
-// The writer takes every step that waits in one go, so a long list costs a wake-up per batch of
-// molecules rather than one per molecule.
+namespace {
 
-SiteWriter::SiteWriter(std::ostream& messages, std::size_t queue_length,
-                       std::function<void(const Step&)> placed)
+SiteWriter::Settings at_least_one(SiteWriter::Settings settings) {
+  if (settings.writers < 1) settings.writers = 1;
+  if (settings.queue_length < 1) settings.queue_length = 1;
+  return settings;
+}
+
+}  // namespace
+
+SiteWriter::SiteWriter(std::ostream& messages, Settings settings)
     : messages_(messages),
-      queue_length_(queue_length < 1 ? 1 : queue_length),
-      placed_(std::move(placed)),
-      thread_([this] { work(); }) {}
+      settings_(at_least_one(std::move(settings))),
+      writers_(static_cast<unsigned>(settings_.writers)) {
+  for (unsigned lane = 0; lane < writers_; ++lane)
+    threads_.emplace_back([this, lane] { work(lane); });
+}
 
 SiteWriter::~SiteWriter() {
   {
@@ -22,35 +30,33 @@ SiteWriter::~SiteWriter() {
     queue_.clear();
     stopping_ = true;
   }
-  changed_.notify_all();
-  thread_.join();
+  work_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
 }
 
-Step SiteWriter::spare_step() {
-  std::lock_guard lock(mutex_);
-  if (spares_.empty()) return {};
-  Step step = std::move(spares_.back());
-  spares_.pop_back();
-  return step;
-}
-
-void SiteWriter::rethrow_failure() {
-  if (failure_) std::rethrow_exception(failure_);
+void SiteWriter::rethrow_failure(std::unique_lock<std::mutex>& lock) {
+  if (!failure_) return;
+  // The steps begun before the failure was found are finished first, so that nothing is written
+  // once the failure is reported.
+  done_.wait(lock, [this] { return begun_ == 0; });
+  std::rethrow_exception(failure_);
 }
 
 void SiteWriter::submit(Step step) {
+  if (step.molecule == 0) step.alone = true;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return failure_ || queue_.size() < queue_length_; });
-  rethrow_failure();
+  done_.wait(lock, [this] { return failure_ || queue_.size() < settings_.queue_length; });
+  rethrow_failure(lock);
   queue_.push_back(std::move(step));
   lock.unlock();
-  changed_.notify_all();
+  work_.notify_one();
 }
 
 void SiteWriter::finish() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return failure_ || (queue_.empty() && !busy_); });
-  rethrow_failure();
+  done_.wait(lock, [this] { return queue_.empty() && begun_ == 0; });
+  rethrow_failure(lock);
 }
 
 int SiteWriter::files_replaced() const {
@@ -63,70 +69,77 @@ int SiteWriter::files_unchanged() const {
   return unchanged_;
 }
 
-void SiteWriter::work() {
-  std::deque<Step> batch;
+bool SiteWriter::can_begin() const {
+  if (queue_.empty() || failure_ || alone_begun_) return false;
+  return !queue_.front().alone || begun_ == 0;
+}
+
+void SiteWriter::place(Step& step, FileReplacer& replacer, int& replaced, int& unchanged) {
+  for (OutputFile& file : step.files) {
+    if (file.in_place) {
+      ++unchanged;
+      continue;
+    }
+    if (settings_.placing) settings_.placing(step, file);
+    const Replacement replacement = file.write ? replacer.replace_streamed(file.path, file.write)
+                                               : replacer.replace(file.path, file.content);
+    if (replacement == Replacement::replaced)
+      ++replaced;
+    else
+      ++unchanged;
+    file.stamp = replacer.last_stamp();
+  }
+  for (const std::string& path : step.removed) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+}
+
+void SiteWriter::work(unsigned lane) {
+  FileReplacer replacer(NewFiles::unnamed, lane, writers_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || (!queue_.empty() && !failure_); });
-    if (queue_.empty() || failure_) return;  // stopping
-    batch.swap(queue_);
-    busy_ = true;
+    work_.wait(lock, [this] { return stopping_ || can_begin(); });
+    if (stopping_) return;
+    Step step = std::move(queue_.front());
+    queue_.pop_front();
+    const std::size_t number = next_to_begin_++;
+    ++begun_;
+    if (step.alone) alone_begun_ = true;
+    // The messages are printed as the step is begun, with the lock held: so they come in the
+    // order the steps were handed over, before the step's files, and never after a failure.
+    if (!step.messages.empty()) {
+      messages_ << step.messages;
+      messages_.flush();
+    }
     lock.unlock();
-    changed_.notify_all();  // room in the queue
+    done_.notify_all();  // room in the queue
 
     int replaced = 0;
     int unchanged = 0;
     std::exception_ptr failure;
-    for (Step& step : batch) {
-      if (!failure) {
-        try {
-          if (!step.messages.empty()) {
-            messages_ << step.messages;
-            messages_.flush();
-          }
-          for (OutputFile& file : step.files) {
-            if (file.in_place) {
-              ++unchanged;
-              continue;
-            }
-            const Replacement replacement = replacer_.replace(file.path, file.content);
-            if (replacement == Replacement::replaced)
-              ++replaced;
-            else
-              ++unchanged;
-            file.stamp = replacer_.last_stamp();
-          }
-          for (const std::string& path : step.removed) {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-          }
-          if (placed_) placed_(step);
-        } catch (...) {
-          failure = std::current_exception();  // nothing after it is printed or written
-        }
-      }
-      step.messages.clear();
-      for (OutputFile& file : step.files) {
-        file.content.clear();
-        file.in_place = false;
-        file.stamp = {};
-      }
-      step.removed.clear();
-      step.molecule = 0;
+    try {
+      place(step, replacer, replaced, unchanged);
+      if (settings_.placed) settings_.placed(step);
+    } catch (...) {
+      failure = std::current_exception();
     }
+    const bool was_alone = step.alone;
+    step = {};  // its text is let go at once, before the lock is taken
 
     lock.lock();
-    busy_ = false;
+    --begun_;
+    if (was_alone) alone_begun_ = false;
     replaced_ += replaced;
     unchanged_ += unchanged;
-    if (failure) {
+    if (failure && (!failure_ || number < failed_step_)) {
       failure_ = failure;
-      queue_.clear();
+      failed_step_ = number;
+      queue_.clear();  // nothing after a failure is begun
     }
-    for (Step& step : batch)
-      if (spares_.size() < 2 * queue_length_ + 2) spares_.push_back(std::move(step));
-    batch.clear();
-    changed_.notify_all();  // the queue is done, or failed
+    done_.notify_all();  // a step done, or a failure
+    // A step that waits to be put in place alone may begin once the others are done.
+    if (was_alone || begun_ == 0) work_.notify_all();
   }
 }
 

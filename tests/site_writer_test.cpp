@@ -1,6 +1,7 @@
 // The writer threads print the steps' messages in the order the steps were handed over and put
-// each step's files in place only after its messages, alone where a step must be, and begin
-// nothing after a failure; some files are slowed down so that the writers overtake each other.
+// each step's files in place only after its messages, after the steps before it where a step
+// must wait for them, and begin nothing after a failure; some files are slowed down so that the
+// writers overtake each other.
 #include "run/site_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,13 @@ Step molecule_step(const TempSite& site, int molecule, const std::string& shared
     file.content = std::string(kind) + " of " + std::to_string(molecule);
   }
   if (!shared.empty()) {
-    step.alone = true;
+    step.after_earlier = true;
     step.files[1].path = (site.work() / shared).string();
   }
   return step;
 }
 
-// Steps begun and done as the writers report them, checked at each file put in place.
+// The steps done as the writers report them, checked at each file put in place.
 struct Watch {
   Watch(Console& c, int molecules) : console(c), count(molecules) {}
 
@@ -87,8 +88,6 @@ struct Watch {
     s.placed = [this](const Step& step) {
       std::lock_guard lock(mutex);
       placed.insert(step.molecule);
-      begun.erase(step.molecule);
-      if (step.alone) alone_begun = false;
     };
     return s;
   }
@@ -100,21 +99,18 @@ struct Watch {
   void placing(const Step& step) {
     {
       std::lock_guard lock(mutex);
-      begun.insert(step.molecule);
-      // Its line and those of every molecule before it are printed (the site's own step, 0,
-      // comes after all).
+      // Its line and those of every molecule before it are printed (the site's own steps, of
+      // molecule 0, come after all).
+      const int last = step.molecule == 0 ? count : step.molecule;
       std::string want;
-      for (int i = 1; i <= (step.molecule == 0 ? count : step.molecule); ++i)
+      for (int i = 1; i <= last; ++i)
         want += line_of(i);
       if (!console.text().starts_with(want)) fault(step, "a file before the lines");
-      // A step put in place alone meets no other step begun and not done, and every earlier one
-      // is done.
-      if (begun.size() > 1 && (step.alone || alone_begun)) fault(step, "not alone");
-      if (step.alone) {
-        alone_begun = true;
+      // A step that waits for the steps before it, and a step of the site's own, begin once
+      // every molecule before them is done.
+      if (step.after_earlier || step.molecule == 0)
         for (int i = 1; i < (step.molecule == 0 ? count + 1 : step.molecule); ++i)
           if (!placed.contains(i)) fault(step, "before an earlier step was done");
-      }
     }
     // Some files are slow, so that later steps overtake them where they may.
     if (step.molecule % 7 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -123,9 +119,7 @@ struct Watch {
   Console& console;
   const int count;
   std::mutex mutex;
-  std::set<int> begun;   // steps with a file put in place, not yet done
   std::set<int> placed;  // steps done
-  bool alone_begun = false;
   std::vector<std::string> faults;
 };
 
@@ -144,13 +138,17 @@ TEST(SiteWriter, PrintsInListOrderAndPutsEachStepInPlaceAfterItsLines) {
           writer.submit(k % 10 == 0 ? molecule_step(site, k, "shared") : molecule_step(site, k));
         }
         // The site's own files: one written whole, one streamed, both after every molecule.
-        Step own;
-        own.files.resize(2);
-        own.files[0].path = (site.work() / "index.html").string();
-        own.files[0].content = "index";
-        own.files[1].path = (site.work() / "catalogue.json").string();
-        own.files[1].write = [](std::ostream& out) { out << "catalogue"; };
-        writer.submit(std::move(own));
+        Step index;
+        index.files.resize(1);
+        index.files[0].path = (site.work() / "index.html").string();
+        index.files[0].content = "index";
+        writer.submit(std::move(index));
+        Step catalogue;
+        catalogue.files.resize(1);
+        catalogue.files[0].path = (site.work() / "catalogue.json").string();
+        catalogue.files[0].write = [](std::ostream& out) { out << "catalogue"; };
+        writer.submit(std::move(catalogue));
+        writer.finish();
         writer.submit(molecule_step(site, 3));  // already in place
         writer.finish();
         EXPECT_EQ(writer.files_replaced(), 2 * count + 2);

@@ -41,7 +41,7 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
   const MoleculeTexts texts{notes, work.notes_text, dataset, work.dataset_text};
   const bool shares_files = steps.shares_files[static_cast<std::size_t>(i - 1)];
   // Files of the same names are put in place in list order, the later molecule's last.
-  step.alone = shares_files;
+  step.after_earlier = shares_files;
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);

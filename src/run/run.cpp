@@ -87,36 +87,26 @@ void report_index_kept(std::ostream& err, std::string_view why, const std::strin
   err.flush();
 }
 
-// The catalogue page and the JSON catalogue of the site, as one step. Their text runs to
-// megabytes for a long list: it is written straight into the files, never held whole. The site
-// and the summaries must last until the step is done.
-Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries) {
+// A file of the site's own (the catalogue page, the JSON catalogue, the index page) as a step
+// of its own. Their text runs to megabytes for a long list: it is written straight into the
+// file, never held whole; what `write` uses must last until the step is done.
+Step site_file_step(std::string path, ContentWriter write) {
   Step step;
-  OutputFile& page = step.files.emplace_back();
-  page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
-  page.write = [&site, summaries](std::ostream& out) { write_catalogue_page(out, site, summaries); };
-  OutputFile& data = step.files.emplace_back();
-  data.path = std::string(site_folder) + catalogue_data_name(site.list_name);
-  data.write = [&site, summaries](std::ostream& out) {
-    write_catalogue_json(out, site, summaries, molsite_version);
-  };
+  OutputFile& file = step.files.emplace_back();
+  file.path = std::move(path);
+  file.write = std::move(write);
   return step;
 }
 
-// The index page, written straight into its file (its rows are the molecule table's). The site
-// must last until the step is done.
+// The index page; its rows are the molecule table's.
 Step index_step(const SiteList& site, const std::string& path, const std::string& date) {
-  Step step;
-  OutputFile& file = step.files.emplace_back();
-  file.path = path;
-  file.write = [&site, date](std::ostream& index) {
+  return site_file_step(path, [&site, date](std::ostream& index) {
     write_index_opening(index, date);
     write_index_head(index, site.index_head_lines);
     for (int i = 1; i <= site.table.count(); ++i)
       write_index_row(index, site.table.slot(i), i);
     write_index_closing(index);
-  };
-  return step;
+  });
 }
 
 void write_summary(std::ostream& err, int count, const Tally& tally, int unchanged_files) {
@@ -210,8 +200,19 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       }
     }
     stop_if_interrupted(count);
-    // The catalogue goes in place just before the index page that links it.
-    if (options.catalogue) writer.submit(catalogue_step(site, summaries));
+    // The catalogue page and the JSON catalogue, written at the same time, go in place just
+    // before the index page that links them.
+    if (options.catalogue) {
+      const std::span<const MoleculeSummary> described(summaries);
+      writer.submit(site_file_step(
+          std::string(site_folder) + catalogue_page_name(site.list_name),
+          [&site, described](std::ostream& out) { write_catalogue_page(out, site, described); }));
+      writer.submit(site_file_step(std::string(site_folder) + catalogue_data_name(site.list_name),
+                                   [&site, described](std::ostream& out) {
+                                     write_catalogue_json(out, site, described, molsite_version);
+                                   }));
+      writer.finish();
+    }
     writer.submit(index_step(site, index_path, date));
     writer.finish();
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's

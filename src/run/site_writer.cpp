@@ -44,13 +44,19 @@ void SiteWriter::rethrow_failure(std::unique_lock<std::mutex>& lock) {
 }
 
 void SiteWriter::submit(Step step) {
-  if (step.molecule == 0) step.alone = true;
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return failure_ || queue_.size() < settings_.queue_length; });
   rethrow_failure(lock);
   queue_.push_back(std::move(step));
-  lock.unlock();
-  work_.notify_one();
+  wake_if_needed();
+}
+
+void SiteWriter::wake_if_needed() {
+  // A writer that finishes a step takes the next one itself, so one is woken only when more
+  // steps wait than there are writers awake: a run whose steps are put in place faster than they
+  // come (a rebuild, where most files are known to be in place) then wakes a writer about as
+  // rarely as with one writer, while one with many files to write has them all at work.
+  if (asleep_ > 0 && queue_.size() > writers_ - asleep_) work_.notify_one();
 }
 
 void SiteWriter::finish() {
@@ -70,8 +76,12 @@ int SiteWriter::files_unchanged() const {
 }
 
 bool SiteWriter::can_begin() const {
-  if (queue_.empty() || failure_ || alone_begun_) return false;
-  return !queue_.front().alone || begun_ == 0;
+  if (queue_.empty() || failure_) return false;
+  const Step& next = queue_.front();
+  if (next.after_earlier) return begun_ == 0;
+  // The steps before it have all been begun: none of a molecule is left unfinished.
+  if (next.molecule == 0) return molecules_begun_ == 0;
+  return true;
 }
 
 void SiteWriter::place(Step& step, FileReplacer& replacer, int& replaced, int& unchanged) {
@@ -99,13 +109,18 @@ void SiteWriter::work(unsigned lane) {
   FileReplacer replacer(NewFiles::unnamed, lane, writers_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stopping_ || can_begin(); });
+    if (!stopping_ && !can_begin()) {
+      ++asleep_;
+      work_.wait(lock, [this] { return stopping_ || can_begin(); });
+      --asleep_;
+    }
     if (stopping_) return;
     Step step = std::move(queue_.front());
     queue_.pop_front();
     const std::size_t number = next_to_begin_++;
+    const bool of_a_molecule = step.molecule > 0;
     ++begun_;
-    if (step.alone) alone_begun_ = true;
+    if (of_a_molecule) ++molecules_begun_;
     // The messages are printed as the step is begun, with the lock held: so they come in the
     // order the steps were handed over, before the step's files, and never after a failure.
     if (!step.messages.empty()) {
@@ -124,12 +139,11 @@ void SiteWriter::work(unsigned lane) {
     } catch (...) {
       failure = std::current_exception();
     }
-    const bool was_alone = step.alone;
     step = {};  // its text is let go at once, before the lock is taken
 
     lock.lock();
     --begun_;
-    if (was_alone) alone_begun_ = false;
+    if (of_a_molecule) --molecules_begun_;
     replaced_ += replaced;
     unchanged_ += unchanged;
     if (failure && (!failure_ || number < failed_step_)) {
@@ -138,8 +152,9 @@ void SiteWriter::work(unsigned lane) {
       queue_.clear();  // nothing after a failure is begun
     }
     done_.notify_all();  // a step done, or a failure
-    // A step that waits to be put in place alone may begin once the others are done.
-    if (was_alone || begun_ == 0) work_.notify_all();
+    // This writer takes the next step itself, and wakes another when more are waiting (the
+    // steps after one that waited for the steps before it).
+    wake_if_needed();
   }
 }
 

@@ -5,7 +5,9 @@
 // files in place, while the other writers do the same with the next steps. So the messages come
 // in list order, and every file is put in place after its own step's messages and those of every
 // step before it: the console reads as in a run that does one step after the other, while the
-// files of a few steps are written at the same time.
+// files of a few steps are written at the same time. The site's own files (steps of molecule 0:
+// the catalogue, the index page) are begun only once every molecule's step handed over before
+// them is done; they may be put in place at the same time as each other.
 //
 // After a failure to write a file, nothing more is printed and no further step is begun: the
 // steps whose messages were printed before the failure was found (they were taken by other
@@ -48,11 +50,9 @@ struct Step {
   /// Files of an earlier build that the site no longer has, removed once `files` are in place;
   /// one that is not there, or cannot be removed, is left as it is.
   std::vector<std::string> removed;
-  /// Put in place while no other step is: it begins once every step handed over before it is
-  /// done, and no step after it begins before it is done. A molecule whose files have the same
-  /// names as another's is put in place so, for the later one to win; the site's own files
-  /// (molecule 0) always are, so that they follow every molecule's.
-  bool alone = false;
+  /// Begun only once every step handed over before it is done: so a molecule whose files have
+  /// the same names as another's is put in place after it, and the later one's files are left.
+  bool after_earlier = false;
 };
 
 class SiteWriter {
@@ -95,6 +95,8 @@ class SiteWriter {
   void work(unsigned lane);
   // Whether the first waiting step may be begun now (with the lock held).
   bool can_begin() const;
+  // Wakes a sleeping writer when more steps wait than writers are awake (with the lock held).
+  void wake_if_needed();
   // Throws the failure, once no writer is putting files in place any more (with the lock held).
   void rethrow_failure(std::unique_lock<std::mutex>& lock);
   // Puts the step's files in place and removes its files of an earlier build; counts the files.
@@ -105,15 +107,16 @@ class SiteWriter {
   const unsigned writers_;
 
   mutable std::mutex mutex_;
-  std::condition_variable work_;   // a step may be begun, or the writers stop
-  std::condition_variable done_;   // room in the queue, a step done, or a failure
-  std::deque<Step> queue_;         // handed over, not yet begun
-  std::size_t begun_ = 0;          // steps being put in place
-  bool alone_begun_ = false;       // one of them is a step put in place alone
-  bool stopping_ = false;          // the threads end; what is left in the queue is dropped
-  std::exception_ptr failure_;     // the first failure, in list order
-  std::size_t failed_step_ = 0;    // its step's number in the order of hand-over
-  std::size_t next_to_begin_ = 0;  // the number of the first step in the queue
+  std::condition_variable work_;     // a step may be begun, or the writers stop
+  std::condition_variable done_;     // room in the queue, a step done, or a failure
+  std::deque<Step> queue_;           // handed over, not yet begun
+  std::size_t begun_ = 0;            // steps being put in place
+  std::size_t molecules_begun_ = 0;  // of them, steps of a molecule
+  std::size_t asleep_ = 0;           // writers waiting for a step
+  bool stopping_ = false;            // the threads end; what is left in the queue is dropped
+  std::exception_ptr failure_;       // the first failure, in list order
+  std::size_t failed_step_ = 0;      // its step's number in the order of hand-over
+  std::size_t next_to_begin_ = 0;    // the number of the first step in the queue
   int replaced_ = 0;
   int unchanged_ = 0;
   std::vector<std::thread> threads_;  // last: started when everything above is ready

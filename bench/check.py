@@ -31,18 +31,13 @@ COORDINATE_TOLERANCE = 1e-4
 SHAPE_TOLERANCE = 1e-3
 
 
-def read_frames(path):
-    """{file name: [(element, x, y, z), ...]} of a multi-molecule .xyz file."""
-    frames = {}
+def frames(path):
+    """(file name, [(element, x, y, z), ...]) of each molecule of a multi-molecule .xyz file, one
+    after the other (the file of the longest list holds ten million atoms)."""
     with open(path, encoding="utf-8") as handle:
-        lines = handle.read().splitlines()
-    i = 0
-    while i < len(lines):
-        count = int(lines[i])
-        name = lines[i + 1].strip()
-        frames[name] = [parse_atom(line) for line in lines[i + 2 : i + 2 + count]]
-        i += 2 + count
-    return frames
+        for count_line in handle:
+            name = handle.readline().strip()
+            yield name, [parse_atom(handle.readline()) for _ in range(int(count_line))]
 
 
 def parse_atom(line):
@@ -80,19 +75,17 @@ def molecule_names(work):
 def check_site(site, work, list_name):
     names = molecule_names(work)
     pages = os.path.join(site, "data_molecules")
-    reference = read_frames(os.path.join(work, "reference.xyz"))
     missing, wrong = [], []
     atoms = 0
     for name in names:
         page = os.path.join(pages, name + "_jmol.html")
-        xyz_name = name.replace(" ", "_") + ".xyz"
         if not os.path.isfile(page):
             missing.append(os.path.basename(page))
+    for xyz_name, want in frames(os.path.join(work, "reference.xyz")):
         if not os.path.isfile(os.path.join(pages, xyz_name)):
             missing.append(xyz_name)
             continue
         got = read_xyz(os.path.join(pages, xyz_name))
-        want = reference[xyz_name]
         atoms += len(want)
         if got is None or len(got) != len(want):
             wrong.append(f"{xyz_name}: {'a count line that disagrees' if got is None else len(got)} "
@@ -133,9 +126,10 @@ def shape(atoms):
 
 
 def check_obabel(folder, work):
-    reference = read_frames(os.path.join(work, "reference.xyz"))
     missing, wrong = [], []
-    for xyz_name, want in reference.items():
+    molecules = 0
+    for xyz_name, want in frames(os.path.join(work, "reference.xyz")):
+        molecules += 1
         # obabel -m names the files after the input files, behind the output name's stem "m".
         path = os.path.join(folder, "m" + xyz_name)
         if not os.path.isfile(path):
@@ -147,8 +141,8 @@ def check_obabel(folder, work):
             continue
         if max(abs(a - b) for a, b in zip(shape(got), shape(want))) > SHAPE_TOLERANCE:
             wrong.append(f"{xyz_name}: another geometry")
-    print(f"  obabel: {len(reference) - len(missing)} of {len(reference)} molecules written, "
-          f"{len(reference) - len(missing) - len(wrong)} with the atoms and geometry of the data sets")
+    print(f"  obabel: {molecules - len(missing)} of {molecules} molecules written, "
+          f"{molecules - len(missing) - len(wrong)} with the atoms and geometry of the data sets")
     for line in (missing + wrong)[:5]:
         print("   ", line)
     return 0 if not missing and not wrong else 1
@@ -216,6 +210,19 @@ def same(site_a, site_b):
     return 1
 
 
+# The goals of bench/run.sh: the most molsite / cp may be, by list, regime and processors ("all"
+# or "2", under taskset -c 0-1); Open Babel / molsite at least OBABEL_GOAL; the peak memory of the
+# longest list below MEMORY_GOAL_MB.
+GOALS = {("list9989", "first", "all"): 0.6,
+         ("list200x1000", "first", "all"): 1.0,
+         ("list200x1000", "first", "2"): 2.5,
+         ("list9989", "rebuild", "all"): 0.05,
+         ("list200x1000", "rebuild", "all"): 0.05}
+OBABEL_GOAL = 3
+MEMORY_GOAL_MB = 32
+MEMORY_GOAL_LIST = "list9989x1000"
+
+
 def report(path):
     """Medians of the timings, and of the ratios of the runs taken in the same round."""
     rows = []
@@ -239,34 +246,47 @@ def report(path):
     def cell(value, fmt):
         return fmt.format(value) if value is not None else "-"
 
-    print(f"{'list':<14} {'regime':<12} {'program':<8} {'median s':>9} {'cp s':>7} {'prog/cp':>8} "
-          f"{'goal':>6} {'obabel s':>9} {'obabel/prog':>12} {'peak MB':>8}")
-    goals = {("list9989", "first"): "1.2", ("list200x1000", "first"): "2.5"}
+    print(f"{'list':<14} {'regime':<14} {'cores':<5} {'program':<8} {'median s':>9} {'cp s':>7} "
+          f"{'prog/cp':>8} {'goal':>6} {'obabel s':>9} {'obabel/prog':>12} {'peak MB':>8}")
+    missed = []
     for lst in lists:
         for regime in ("first", "rebuild"):
-            cp = times(lst, regime, "cp")
-            if not cp:
-                continue
-            obabel = times(lst, regime, "obabel")
-            for side in ("after", "before"):
-                mine = times(lst, regime, side)
-                if not mine:
+            for cores, suffix in (("all", ""), ("2", "2")):
+                cp = times(lst, regime, "cp" + suffix)
+                if not cp:
                     continue
-                goal = goals.get((lst, regime), "0.3") if side == "after" else ""
-                print(f"{lst:<14} {regime + (' build' if regime == 'first' else ''):<12} {side:<8} "
-                      f"{statistics.median(mine.values()):9.3f} {statistics.median(cp.values()):7.3f} "
-                      f"{cell(ratio(mine, cp), '{:.2f}'):>8} {goal:>6} "
-                      f"{cell(statistics.median(obabel.values()) if obabel else None, '{:.3f}'):>9} "
-                      f"{cell(ratio(obabel, mine) if obabel else None, '{:.1f}'):>12} "
-                      f"{cell(rss(lst, side), '{:.1f}'):>8}"
-                      f"{' (above 50 MB)' if (rss(lst, side) or 0) > 50 else ''}")
-            after, before = times(lst, regime, "after"), times(lst, regime, "before")
-            if after and before:
-                print(f"{lst:<14} {regime + (' build' if regime == 'first' else ''):<12} after / before = "
-                      f"{ratio(after, before):.2f}")
-    print("prog/cp and obabel/prog: medians of the ratios of runs taken in the same round; "
-          "goal: the most prog/cp may be; obabel/prog should be at least 4; peak memory: "
-          "most in the untimed first build and rebuild, below 50 MB.")
+                obabel = times(lst, regime, "obabel") if cores == "all" else {}
+                for side in ("after", "before"):
+                    mine = times(lst, regime, side + suffix)
+                    if not mine:
+                        continue
+                    goal = GOALS.get((lst, regime, cores)) if side == "after" else None
+                    prog_cp = ratio(mine, cp)
+                    obabel_prog = ratio(obabel, mine) if obabel else None
+                    peak = rss(lst, side) if cores == "all" else None
+                    if goal is not None and prog_cp > goal:
+                        missed.append(f"{lst} {regime} on {cores} cores: {prog_cp:.2f} x cp (goal {goal})")
+                    if side == "after" and obabel_prog is not None and obabel_prog < OBABEL_GOAL:
+                        missed.append(f"{lst}: Open Babel {obabel_prog:.1f} x molsite (goal {OBABEL_GOAL})")
+                    if side == "after" and lst == MEMORY_GOAL_LIST and peak and peak >= MEMORY_GOAL_MB:
+                        missed.append(f"{lst}: peak memory {peak:.1f} MB (goal below {MEMORY_GOAL_MB})")
+                    print(f"{lst:<14} {regime + (' build' if regime == 'first' else ''):<14} {cores:<5} "
+                          f"{side:<8} {statistics.median(mine.values()):9.3f} "
+                          f"{statistics.median(cp.values()):7.3f} {cell(prog_cp, '{:.2f}'):>8} "
+                          f"{cell(goal, '{}'):>6} "
+                          f"{cell(statistics.median(obabel.values()) if obabel else None, '{:.3f}'):>9} "
+                          f"{cell(obabel_prog, '{:.1f}'):>12} {cell(peak, '{:.1f}'):>8}")
+                after, before = times(lst, regime, "after" + suffix), times(lst, regime, "before" + suffix)
+                if after and before:
+                    print(f"{lst:<14} {regime + (' build' if regime == 'first' else ''):<14} {cores:<5} "
+                          f"after / before = {ratio(after, before):.2f}")
+    print(f"prog/cp and obabel/prog: medians of the ratios of runs taken in the same round; cores: "
+          f"all the machine's or 2 (taskset -c 0-1, for molsite and cp alike); goal: the most prog/cp "
+          f"may be; obabel/prog should be at least {OBABEL_GOAL}; peak memory (MiB): the "
+          f"most in the untimed first build and rebuild, below {MEMORY_GOAL_MB} MB for "
+          f"{MEMORY_GOAL_LIST}.")
+    for line in missed:
+        print("goal missed:", line)
     return 0
 
 

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Times molsite on two large lists of generated molecules, against copying the site it writes and
+# Times molsite on large lists of generated molecules, against copying the site it writes and
 # against Open Babel converting the same geometries:
 #   list9989       9989 molecules (the most a list may hold) of 30 to 60 atoms, mixed forms;
 #   list200x1000   200 molecules of 1000 atoms;
+#   list9989x1000  9989 molecules of 1000 atoms (the most a list and a geometry may hold: 2.2 GB
+#                  written), for the time of a first build against `cp -r` and the peak memory;
 #   list9990       one molecule too many: the run must stop with its message and exit status 1.
 # For each of the first two lists, in rounds taken in turn (BENCH_REPEAT rounds):
 #   first build  molsite into an empty site folder ("HTML Files" removed before each run), then
-#                `cp -r` of that site into an empty folder, then `obabel` converting the same
-#                geometries (Gaussian Z-matrix inputs, one call over all files) to .xyz files in an
-#                empty folder;
+#                `cp -r` of that site into an empty folder, then both again on two processors
+#                (`taskset -c 0-1`), then `obabel` converting the same geometries (Gaussian
+#                Z-matrix inputs, one call over all files) to .xyz files in an empty folder;
 #   rebuild      molsite over its existing site, nothing changed, then `cp -rT` of the site over
-#                an existing copy.
+#                an existing copy, then both again on two processors.
+# For list9989x1000, first builds only (BENCH_REPEAT_LONGEST rounds), without Open Babel (about a
+# minute a round) and with the rebuild's peak memory measured once.
 # It reports the medians, the medians of the ratios of the runs of one round (molsite / cp,
 # obabel / molsite), and the peak memory; checks that the site is complete and its coordinates
 # right, that Open Babel read the same molecules, that a rebuild after changing one data set
@@ -32,8 +36,9 @@
 #                         time stamps, which molsite's rebuild must then read back: take rebuild
 #                         figures from a run without it
 #   BENCH_REPEAT          rounds per regime and list (default 7); medians are reported
+#   BENCH_REPEAT_LONGEST  rounds of list9989x1000 (default 3)
 #   BENCH_SEED            seed of the generator (default 1)
-#   BENCH_LISTS           lists to measure (default "list9989 list200x1000")
+#   BENCH_LISTS           lists to measure (default "list9989 list200x1000 list9989x1000")
 #   BENCH_OPTIONS         options given to the program measured (not to the program before) in
 #                         every run, split at blanks: "--archive" times the site with its archive
 #   BENCH_KEEP            set to keep the temporary folder: each list's work folder and its site
@@ -43,7 +48,10 @@ cd "$(dirname "$0")/.."
 root="$(pwd)"
 seed="${BENCH_SEED:-1}"
 repeat="${BENCH_REPEAT:-7}"
-lists="${BENCH_LISTS:-list9989 list200x1000}"
+repeat_longest="${BENCH_REPEAT_LONGEST:-3}"
+lists="${BENCH_LISTS:-list9989 list200x1000 list9989x1000}"
+# Two processors of the machine's, for molsite and its copy alike.
+two_cores=(taskset -c 0-1)
 read -r -a options <<<"${BENCH_OPTIONS:-}"
 
 need_package() {  # need_package COMMAND PACKAGE
@@ -55,6 +63,7 @@ need_package() {  # need_package COMMAND PACKAGE
 }
 [ -x /usr/bin/time ] || need_package /usr/bin/time time
 need_package obabel openbabel
+[ "$(nproc --all)" -ge 2 ] || { echo "bench/run.sh needs a machine of at least two processors"; exit 2; }
 
 if [ -n "${BENCH_MOLSITE:-}" ]; then
   molsite="$(realpath "$BENCH_MOLSITE")"
@@ -129,12 +138,14 @@ echo "program:  $(describe "$molsite")"
 [ -n "$before" ] && echo "before:   $(describe "$before")"
 echo "obabel:   $(obabel -V)"
 echo "machine:  $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "          (two cores: ${two_cores[*]})"
 echo "seed $seed, $repeat rounds; every timed command runs after sync, inputs in the page cache"
 [ "${#options[@]}" -eq 0 ] || echo "options of the program measured: ${options[*]}"
 
-# bench_list NAME MOLECULES MIN_ATOMS MAX_ATOMS
+# bench_list NAME MOLECULES MIN_ATOMS MAX_ATOMS ROUNDS [first-only]: first-only times first builds
+# alone, without Open Babel, and measures the rebuild's peak memory once.
 bench_list() {
-  local name="$1" molecules="$2" low="$3" high="$4"
+  local name="$1" molecules="$2" low="$3" high="$4" repeat="$5" first_only="${6:-}"
   local dir="$tmp/$name" site="$tmp/$name/HTML Files"
   local work="$dir/work" copy="$dir/copy" converted="$dir/obabel"
   echo
@@ -169,59 +180,82 @@ bench_list() {
   fi
   rm -rf "$copy"
   cp -r "$site" "$copy"
-  rm -rf "$converted" && mkdir "$converted"
-  measured "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
-  expect_success "$name: obabel"
-  check obabel "$converted" "$work" || fail "$name: Open Babel did not read the same molecules"
+  if [ -z "$first_only" ]; then
+    rm -rf "$converted" && mkdir "$converted"
+    measured "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
+    expect_success "$name: obabel"
+    check obabel "$converted" "$work" || fail "$name: Open Babel did not read the same molecules"
+  fi
 
   local k
   echo "  first build, $repeat rounds:"
   for ((k = 1; k <= repeat; k++)); do
-    local line="    round $k:"
-    if [ -n "$before" ]; then
+    local line="    round $k:" cores
+    for cores in all 2; do
+      local on=() suffix=""
+      [ "$cores" = 2 ] && on=("${two_cores[@]}") && suffix=2 && line+=" | 2 cores:"
+      if [ -n "$before" ]; then
+        rm -rf "$site"
+        timed "$work" "$tmp/report" "${on[@]}" "$before" list data_sets
+        expect_success "$name: the program before"
+        record "$name" first "before$suffix" "$k"
+        line+=" before $seconds s,"
+      fi
       rm -rf "$site"
-      timed "$work" "$tmp/report" "$before" list data_sets
-      expect_success "$name: the program before"
-      record "$name" first before "$k"
-      line+=" before $seconds s,"
+      timed "$work" "$tmp/report" "${on[@]}" "$molsite" "${options[@]}" list data_sets
+      expect_success "$name: molsite"
+      record "$name" first "after$suffix" "$k"
+      line+=" molsite $seconds s,"
+      rm -rf "$copy"
+      timed "$dir" "$tmp/report" "${on[@]}" cp -r "$site" "$copy"
+      expect_success "$name: cp -r"
+      record "$name" first "cp$suffix" "$k"
+      line+=" cp -r $seconds s"
+    done
+    if [ -z "$first_only" ]; then
+      rm -rf "$converted" && mkdir "$converted"
+      timed "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
+      expect_success "$name: obabel"
+      record "$name" first obabel "$k"
+      line+=" | obabel $seconds s"
     fi
-    rm -rf "$site"
-    timed "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
-    expect_success "$name: molsite"
-    record "$name" first after "$k"
-    line+=" molsite $seconds s,"
-    rm -rf "$copy"
-    timed "$dir" "$tmp/report" cp -r "$site" "$copy"
-    expect_success "$name: cp -r"
-    record "$name" first cp "$k"
-    line+=" cp -r $seconds s,"
-    rm -rf "$converted" && mkdir "$converted"
-    timed "$work" "$tmp/report" obabel "${inputs[@]}" -oxyz -O "$converted/m.xyz" -m
-    expect_success "$name: obabel"
-    record "$name" first obabel "$k"
-    line+=" obabel $seconds s"
     echo "$line"
   done
   rm -rf "$converted"
 
+  if [ -n "$first_only" ]; then
+    # A rebuild with nothing changed, for its peak memory.
+    measured "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
+    expect_success "$name: molsite"
+    record_memory "$name" rebuild after
+    rm -rf "$copy"
+    [ -n "${BENCH_KEEP:-}" ] || rm -rf "$dir"
+    return
+  fi
+
   # The site and its copy exist (from the last round): a rebuild changes nothing in either.
   echo "  rebuild, $repeat rounds:"
   for ((k = 1; k <= repeat; k++)); do
-    local line="    round $k:"
-    if [ -n "$before" ]; then
-      timed "$work" "$tmp/report" "$before" list data_sets
-      expect_success "$name: the program before"
-      record "$name" rebuild before "$k"
-      line+=" before $seconds s,"
-    fi
-    timed "$work" "$tmp/report" "$molsite" "${options[@]}" list data_sets
-    expect_success "$name: molsite"
-    record "$name" rebuild after "$k"
-    line+=" molsite $seconds s,"
-    timed "$dir" "$tmp/report" cp -rT "$site" "$copy"
-    expect_success "$name: cp -rT"
-    record "$name" rebuild cp "$k"
-    echo "$line cp -rT $seconds s"
+    local line="    round $k:" cores
+    for cores in all 2; do
+      local on=() suffix=""
+      [ "$cores" = 2 ] && on=("${two_cores[@]}") && suffix=2 && line+=" | 2 cores:"
+      if [ -n "$before" ]; then
+        timed "$work" "$tmp/report" "${on[@]}" "$before" list data_sets
+        expect_success "$name: the program before"
+        record "$name" rebuild "before$suffix" "$k"
+        line+=" before $seconds s,"
+      fi
+      timed "$work" "$tmp/report" "${on[@]}" "$molsite" "${options[@]}" list data_sets
+      expect_success "$name: molsite"
+      record "$name" rebuild "after$suffix" "$k"
+      line+=" molsite $seconds s,"
+      timed "$dir" "$tmp/report" "${on[@]}" cp -rT "$site" "$copy"
+      expect_success "$name: cp -rT"
+      record "$name" rebuild "cp$suffix" "$k"
+      line+=" cp -rT $seconds s"
+    done
+    echo "$line"
   done
   rm -rf "$copy"
 
@@ -264,8 +298,9 @@ bench_list() {
 
 for name in $lists; do
   case "$name" in
-    list9989) bench_list list9989 9989 30 60 ;;
-    list200x1000) bench_list list200x1000 200 1000 1000 ;;
+    list9989) bench_list list9989 9989 30 60 "$repeat" ;;
+    list200x1000) bench_list list200x1000 200 1000 1000 "$repeat" ;;
+    list9989x1000) bench_list list9989x1000 9989 1000 1000 "$repeat_longest" first-only ;;
     *) echo "unknown list $name"; exit 2 ;;
   esac
 done
@@ -286,7 +321,7 @@ else
 fi
 
 echo
-echo "== figures (seconds: medians of $repeat rounds)"
+echo "== figures (seconds: medians of $repeat rounds, of $repeat_longest for list9989x1000)"
 check report "$times"
 echo
 echo "== rebuilds (observed; PASS once unchanged files are left alone)"

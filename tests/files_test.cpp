@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +284,103 @@ TEST_P(FileReplacerTest, AFailureLeavesTheOldVersionAndNoTemporaryFile) {
 
   // A folder that does not exist: nothing can be created there.
   EXPECT_THROW(replacer.replace((site.work() / "absent" / "page.html").string(), "x"), FileError);
+}
+
+// A text streamed into a file in pieces, the way a writer of a long page sends it: compared with
+// the file in place while it matches, and written only from where it differs.
+TEST(FileReplacer, ReplacesAStreamedFileOnlyWhenItsTextDiffers) {
+  const std::string long_text = [] {
+    std::string text;
+    for (int k = 0; text.size() < 300000; ++k)
+      text += "row " + std::to_string(k) + "\n";
+    return text;
+  }();
+  std::string changed_far_on = long_text;
+  changed_far_on[250000] = '#';  // beyond the first stretches compared
+  struct Case {
+    const char* what;
+    std::optional<std::string> in_place;  // nullopt: no file
+    std::string text;
+    Replacement result;
+  } cases[] = {
+      {"a new file", std::nullopt, long_text, Replacement::replaced},
+      {"a new empty file", std::nullopt, "", Replacement::replaced},
+      {"the same text in place", long_text, long_text, Replacement::unchanged},
+      {"the same empty file", "", "", Replacement::unchanged},
+      {"a byte changed far on", long_text, changed_far_on, Replacement::replaced},
+      {"the first byte changed", "x" + long_text.substr(1), long_text, Replacement::replaced},
+      {"the file in place is longer", long_text + "more\n", long_text, Replacement::replaced},
+      {"the file in place is shorter", long_text.substr(0, 200000), long_text, Replacement::replaced},
+      {"the text is empty", long_text, "", Replacement::replaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempSite site;
+    const fs::path file = site.work() / "catalogue.html";
+    fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    if (c.in_place) {
+      site.write("catalogue.html", *c.in_place);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      fs::last_write_time(file, old_time);
+    }
+    const FileStamp before = stamp_of(file.string());
+    FileReplacer replacer;
+    const Replacement result = replacer.replace_streamed(file.string(), [&c](std::ostream& out) {
+      for (std::size_t at = 0; at < c.text.size(); at += 1000)  // in pieces of 1000 bytes
+        out << std::string_view(c.text).substr(at, 1000);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(read_file(file), c.text);
+    EXPECT_EQ(replacer.last_stamp(), stamp_of(file.string()));
+    if (result == Replacement::unchanged) {
+      EXPECT_EQ(stamp_of(file.string()), before);  // not touched at all
+      EXPECT_EQ(fs::last_write_time(file), old_time);
+    }
+    if (c.in_place) {
+      EXPECT_EQ(static_cast<mode_t>(fs::status(file).permissions()), 0640u);
+    }
+    EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"catalogue.html"});
+  }
+}
+
+TEST(FileReplacer, AStreamedFileThatFailsLeavesTheOldVersionAndNoTemporaryFile) {
+  TempSite site;
+  const fs::path file = site.work() / "catalogue.json";
+  site.write("catalogue.json", "old\n");
+  FileReplacer replacer;
+  // What the writer throws is passed on, whether it threw before or after the text differed.
+  for (const char* written : {"o", "new"}) {
+    SCOPED_TRACE(written);
+    EXPECT_THROW(replacer.replace_streamed(file.string(),
+                                           [written](std::ostream& out) {
+                                             out << written << std::string(100000, 'x');
+                                             throw std::runtime_error("out of memory");
+                                           }),
+                 std::runtime_error);
+    EXPECT_EQ(read_file(file), "old\n");
+    EXPECT_EQ(names_in(site.work()), std::vector<std::string>{"catalogue.json"});
+  }
+  // A symbolic link in place is replaced, not written through.
+  site.write("outside.txt", "precious\n");
+  const fs::path link = site.work() / "link.json";
+  fs::create_symlink(site.work() / "outside.txt", link);
+  EXPECT_EQ(replacer.replace_streamed(link.string(), [](std::ostream& out) { out << "precious\n"; }),
+            Replacement::replaced);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(read_file(site.work() / "outside.txt"), "precious\n");
+  // A folder in place, and a folder that is not there.
+  fs::create_directories(site.work() / "page.html" / "inside");
+  for (const fs::path& path : {site.work() / "page.html", site.work() / "absent" / "page.html"}) {
+    SCOPED_TRACE(path);
+    try {
+      replacer.replace_streamed(path.string(), [](std::ostream& out) { out << "new\n"; });
+      FAIL() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), path.string());
+    }
+  }
+  EXPECT_EQ(names_in(site.work()),
+            (std::vector<std::string>{"catalogue.json", "link.json", "outside.txt", "page.html"}));
 }
 
 TEST(RemoveStaleTemporaries, RemovesThoseOfDeadProcessesOnly) {

@@ -42,5 +42,20 @@ TEST(Fingerprint, SequencesKeepTheirBoundaries) {
   EXPECT_NE(Fingerprint().add(std::uint64_t{1}).value(), Fingerprint().add(std::uint64_t{256}).value());
 }
 
+TEST(BytesFingerprint, PartsGiveTheFingerprintOfTheWhole) {
+  std::string text;
+  for (int k = 0; text.size() < 1000; ++k)
+    text += std::to_string(k * 7919) + ",";
+  EXPECT_EQ(BytesFingerprint().value(), fingerprint_of(""));
+  // Parts of 1 to 40 bytes, across the hash's blocks of 32.
+  for (std::size_t part : {1u, 3u, 31u, 32u, 33u, 40u}) {
+    SCOPED_TRACE(part);
+    BytesFingerprint whole;
+    for (std::size_t at = 0; at < text.size(); at += part)
+      whole.add(std::string_view(text).substr(at, part));
+    EXPECT_EQ(whole.value(), fingerprint_of(text));
+  }
+}
+
 }  // namespace
 }  // namespace molsite

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,10 +46,8 @@ TEST(MoleculeBuilders, HandEveryMoleculeOverOnceInListOrder) {
   for (std::size_t window = 1; window <= 10; ++window) {
     for (std::size_t workers = 1; workers <= 4; ++workers) {
       SCOPED_TRACE(::testing::Message() << "window " << window << ", " << workers << " workers");
-      std::ostringstream messages;
-      SiteWriter writer(messages);
       Builds builds(count, window);
-      MoleculeBuilders builders(workers, count, window, writer, builds.build());
+      MoleculeBuilders builders(workers, count, window, builds.build());
       for (int i = 1; i <= count; ++i) {
         BuiltMolecule built = builds.take(builders, i);
         ASSERT_FALSE(built.failure);
@@ -72,10 +69,8 @@ TEST(MoleculeBuilders, AFailureIsHandedOverWithItsStepAndStopEndsTheBuilding) {
   for (std::size_t window = 1; window <= 10; ++window) {
     for (std::size_t workers = 1; workers <= 4; ++workers) {
       SCOPED_TRACE(::testing::Message() << "window " << window << ", " << workers << " workers");
-      std::ostringstream messages;
-      SiteWriter writer(messages);
       Builds builds(count, window);
-      MoleculeBuilders builders(workers, count, window, writer, builds.build(failing));
+      MoleculeBuilders builders(workers, count, window, builds.build(failing));
       for (int i = 1; i < failing; ++i)
         ASSERT_FALSE(builds.take(builders, i).failure);
       BuiltMolecule built = builds.take(builders, failing);

@@ -240,6 +240,17 @@ TEST(Interrupt, EveryFileIsOldOrCompleteNewAndTheIndexStays) {
     }
     EXPECT_GT(replaced, 0);
     EXPECT_LT(replaced, count);  // interrupted before the end
+    // The run stopped between molecules, once every molecule handed over was in place: the
+    // pages replaced are those of the first molecules of the list, with no gap.
+    int pages_replaced = 0;
+    while (pages_replaced < count &&
+           !(after["data_molecules/M" + std::to_string(pages_replaced + 1) + "_jmol.html"] ==
+             before["data_molecules/M" + std::to_string(pages_replaced + 1) + "_jmol.html"]))
+      ++pages_replaced;
+    for (int k = pages_replaced + 1; k <= count; ++k) {
+      const std::string page = "data_molecules/M" + std::to_string(k) + "_jmol.html";
+      EXPECT_EQ(after[page], before[page]) << "replaced after molecule " << pages_replaced + 1 << " was not";
+    }
     expect_no_temporary_files(site.html());
   }
 }

@@ -439,6 +439,36 @@ TEST(Run, FaultLinesFormulaWarningsAndTheSummary) {
   EXPECT_EQ(quiet.err, formula + lost);
 }
 
+// The lines of a long list come in list order although several threads write its files, with
+// the summary last.
+TEST(Run, TheLinesOfALongListComeInListOrder) {
+  TempSite site;
+  constexpr int count = 400;
+  std::string control = "h\n++++\n++++\n";
+  std::string want;
+  for (int k = 1; k <= count; ++k) {
+    std::string name = "M";  // appended: g++ 12 warns of a memcpy overlap in "M" + ... (-Wrestrict)
+    name += std::to_string(k);
+    control += "H2O\n" + name + "\n" + name + "\n";
+    // Every third molecule has no data set, every seventh one without atoms.
+    if (k % 3 == 0) {
+      want += "molsite: data set 'sets/" + name + ".kvi' not found; listed as empty\n";
+    } else if (k % 7 == 0) {
+      site.write("sets/" + name + ".kvi", "PM7\nt\nt\n\n");
+      want += "molsite: molecule " + std::to_string(k) + " (" + name + ", data set 'sets/" + name +
+              ".kvi'): no atoms\n";
+    } else {
+      site.write("sets/" + name + ".kvi", water());
+    }
+  }
+  site.write("files.txt", control);
+  RunResult r = run_molsite(site.work(), {"list", "sets"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, want +
+                       "molsite: 400 molecules, 400 pages written, 38 with geometry faults, 133 data "
+                       "sets missing\n");
+}
+
 // Files in the way of the second molecule's files: the first molecule's files are in place, the
 // run ends with exit status 1, one line names the file and the reason, one says what became of
 // the index page, and no temporary file is left.

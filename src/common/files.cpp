@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <streambuf>
 #include <utility>
+#include <vector>
 
 namespace molsite {
 namespace {
@@ -229,8 +234,10 @@ std::string input_failure_reason(const Input& input) {
   return input.error != 0 ? std::strerror(input.error) : "input/output error";
 }
 
-FileReplacer::FileReplacer(NewFiles new_files)
+FileReplacer::FileReplacer(NewFiles new_files, unsigned lane, unsigned lanes)
     : prefix_(".molsite-" + std::to_string(::getpid()) + "-"),
+      next_(lane),
+      lanes_(lanes < 1 ? 1 : lanes),
       unnamed_files_work_(new_files == NewFiles::unnamed),
       expect_new_files_(unnamed_files_work_) {}
 
@@ -334,20 +341,29 @@ Replacement FileReplacer::replace_in_place(const std::string& path, std::string_
     }
   }
 
-  // The temporary file lies in the same folder, so that the rename is one step of one file
-  // system. Its name is short whatever the final name's length, and unique to this run.
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary_.assign(folder_of(path)).append(prefix_).append(std::to_string(next_++)).append(".tmp");
-    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw FileError("create", path, errno);
-  }
-  Descriptor file(fd);
+  const int fd = create_temporary(path);
   // The new version of a file keeps the old one's mode and owner; one in place of a symbolic
   // link or of nothing keeps the usual mode.
   if (exists && S_ISREG(status.st_mode)) keep_mode_and_owner(fd, status);
+  put_temporary_in_place(fd, path, write_all(fd, content));
+  return Replacement::replaced;
+}
+
+int FileReplacer::create_temporary(const std::string& path) {
+  // The temporary file lies in the same folder, so that the rename is one step of one file
+  // system. Its name is short whatever the final name's length, and unique to this run.
+  for (int attempt = 0;; ++attempt) {
+    temporary_.assign(folder_of(path)).append(prefix_).append(std::to_string(next_)).append(".tmp");
+    next_ += lanes_;
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt >= 100) throw FileError("create", path, errno);
+  }
+}
+
+void FileReplacer::put_temporary_in_place(int fd, const std::string& path, int error) {
+  Descriptor file(fd);
   struct stat written {};
-  int error = write_all(fd, content);
   if (error == 0 && ::fstat(fd, &written) != 0) error = errno;
   if (error == 0) error = file.close();
   if (error == 0 && ::rename(temporary_.c_str(), path.c_str()) != 0) error = errno;
@@ -361,6 +377,156 @@ Replacement FileReplacer::replace_in_place(const std::string& path, std::string_
   if (renamed.device == static_cast<std::uint64_t>(written.st_dev) &&
       renamed.inode == static_cast<std::uint64_t>(written.st_ino))
     last_stamp_ = renamed;
+}
+
+namespace {
+
+// The text of a file being replaced, as a writer streams it: compared with the file in place
+// while it matches it, and from the first difference on written to a temporary file, which
+// then first receives the matching part from the file in place. It throws nothing: the first
+// failure is kept (and the stream goes bad), for the caller to report.
+class ComparingBuffer final : public std::streambuf {
+ public:
+  // `in_place`: the file in place, open to read, or -1 when there is none to compare with;
+  // `open_temporary` creates the temporary file (it may throw).
+  ComparingBuffer(int in_place, std::function<int()> open_temporary)
+      : in_place_(in_place), open_temporary_(std::move(open_temporary)), buffer_(buffer_size) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (in_place_ < 0) start_writing();
+  }
+
+  // Hands on what is left in the buffer, and tells whether the text is the file in place's,
+  // byte for byte, length included.
+  bool finish() {
+    if (!drain()) return false;
+    if (out_ >= 0) return false;
+    char extra = 0;
+    ssize_t got = 0;
+    do
+      got = ::read(in_place_, &extra, 1);
+    while (got < 0 && errno == EINTR);
+    if (got == 0) return true;
+    start_writing();  // the file in place is longer
+    return false;
+  }
+  int error() const { return error_; }
+  std::exception_ptr failure() const { return failure_; }
+  int temporary() const { return out_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  static constexpr std::size_t buffer_size = std::size_t{1} << 16;
+
+  bool failed() const { return error_ != 0 || failure_; }
+
+  // Opens the temporary file and copies into it the `matched_` bytes of the file in place
+  // that the text began with.
+  void start_writing() {
+    try {
+      out_ = open_temporary_();
+    } catch (...) {
+      failure_ = std::current_exception();
+      return;
+    }
+    for (off_t at = 0; at < matched_ && error_ == 0;) {
+      const std::size_t part = static_cast<std::size_t>(std::min<off_t>(matched_ - at, buffer_size));
+      compared_.resize(part);
+      const ssize_t got = ::pread(in_place_, compared_.data(), part, at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        error_ = got < 0 ? errno : EIO;  // the file in place was cut short meanwhile
+        break;
+      }
+      error_ = write_all(out_, {compared_.data(), static_cast<std::size_t>(got)});
+      at += got;
+    }
+  }
+
+  // Compares or writes the buffer's text, and empties the buffer.
+  bool drain() {
+    const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (failed()) return false;
+    if (out_ < 0) {
+      if (int error = read_all(in_place_, compared_, text.size()); error != 0) {
+        error_ = error;
+        return false;
+      }
+      if (compared_ == text) {
+        matched_ += static_cast<off_t>(text.size());
+        return true;
+      }
+      start_writing();
+      if (failed()) return false;
+    }
+    error_ = write_all(out_, text);
+    return error_ == 0;
+  }
+
+  const int in_place_;
+  const std::function<int()> open_temporary_;
+  std::vector<char> buffer_;
+  std::string compared_;  // the same stretch of the file in place
+  off_t matched_ = 0;     // bytes of the text found the same as the file in place's
+  int out_ = -1;          // the temporary file, once the text differs
+  int error_ = 0;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+Replacement FileReplacer::replace_streamed(const std::string& path, const ContentWriter& write) {
+  last_stamp_ = {};
+  struct stat status {};
+  const bool exists = ::lstat(path.c_str(), &status) == 0;
+  // Only a regular file is compared with; anything else in its place is replaced.
+  Descriptor in_place(exists && S_ISREG(status.st_mode)
+                          ? ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                          : -1);
+  struct stat compared {};
+  if (in_place.get() >= 0 && ::fstat(in_place.get(), &compared) != 0) compared = {};
+  bool temporary_made = false;
+  ComparingBuffer buffer(in_place.get(), [&] {
+    const int fd = create_temporary(path);
+    temporary_made = true;
+    if (exists && S_ISREG(status.st_mode)) keep_mode_and_owner(fd, status);
+    return fd;
+  });
+  // Whatever ends the writing early, the temporary file goes.
+  auto discard = [&] {
+    if (buffer.temporary() >= 0) ::close(buffer.temporary());
+    if (temporary_made) ::unlink(temporary_.c_str());
+  };
+  std::ostream out(&buffer);
+  try {
+    write(out);
+  } catch (...) {
+    discard();
+    throw;
+  }
+  const bool same = buffer.finish();
+  if (buffer.failure()) {
+    discard();
+    std::rethrow_exception(buffer.failure());
+  }
+  if (buffer.error() != 0) {
+    discard();
+    throw FileError("write", path, buffer.error());
+  }
+  if (same) {
+    last_stamp_ = FileStamp::of(compared);
+    return Replacement::unchanged;
+  }
+  put_temporary_in_place(buffer.temporary(), path, 0);
   return Replacement::replaced;
 }
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -130,6 +132,9 @@ enum class Replacement {
   replaced,   ///< a new version is in place
 };
 
+/// Writes a file's whole content into the stream it is given.
+using ContentWriter = std::function<void(std::ostream&)>;
+
 /// A complete new file that has no name yet, in the folder where it is to be named. It vanishes
 /// when it goes without having been named, so nothing is left behind whatever happens.
 class UnnamedFile {
@@ -168,16 +173,26 @@ enum class NewFiles {
 /// may set them (a page made private stays private). A symbolic link in its place is replaced, not
 /// followed, by a file of the usual mode. A file that already holds the new content is left as it
 /// is, time stamp included, so that a copy to a web server that compares time stamps moves only
-/// what changed. The temporary files are named ".molsite-<process id>-<n>.tmp".
+/// what changed. The temporary files are named ".molsite-<process id>-<n>.tmp"; the replacers of
+/// one process that work at the same time are told apart by their `lane` (0 to `lanes` - 1), so
+/// their temporary names never meet.
 class FileReplacer {
  public:
-  explicit FileReplacer(NewFiles new_files = NewFiles::unnamed);
+  explicit FileReplacer(NewFiles new_files = NewFiles::unnamed, unsigned lane = 0, unsigned lanes = 1);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   /// Makes `path` hold exactly `content`. Throws FileError when it cannot: the old file is then
   /// intact and no temporary file is left behind.
   Replacement replace(const std::string& path, std::string_view content);
+  /// Makes `path` hold exactly what `write` puts into the stream it is given, as replace() does,
+  /// for a file too long to be held in memory whole: the text passes through a small buffer and
+  /// is compared with the file in place for as long as it matches it; from the first byte that
+  /// differs it goes into a temporary file of the same folder (the matching part copied over
+  /// from the file in place), which is renamed over `path` at the end. A file that holds the text
+  /// already is left as it is. Throws FileError as replace() does; what `write` throws is passed
+  /// on. Either way the old file is intact and no temporary file is left behind.
+  Replacement replace_streamed(const std::string& path, const ContentWriter& write);
   /// The stamp of the file that the last replace() left in place, taken through the file written
   /// or compared, right after it was named or compared; empty when none could be taken.
   const FileStamp& last_stamp() const { return last_stamp_; }
@@ -193,9 +208,15 @@ class FileReplacer {
   // Makes `path` hold `content` once it is known not to be a new file to be named at once:
   // leaves it alone when it holds the content, else replaces it through a temporary file.
   Replacement replace_in_place(const std::string& path, std::string_view content);
+  // Creates a temporary file in the folder of `path` (its name in `temporary_`), open to write.
+  int create_temporary(const std::string& path);
+  // Closes the temporary file written through `fd` and renames it over `path`, and takes its
+  // stamp; on failure (or `error`, the errno of a failed write) removes it and throws FileError.
+  void put_temporary_in_place(int fd, const std::string& path, int error);
 
-  std::string prefix_;  // ".molsite-<process id>-": temporary names never collide between runs
-  unsigned long long next_ = 0;
+  std::string prefix_;       // ".molsite-<process id>-": temporary names never collide between runs
+  unsigned long long next_;  // the next temporary file's number, counted in steps of `lanes_`
+  unsigned long long lanes_;
   bool unnamed_files_work_;  // the file system supports unnamed files (O_TMPFILE) and /proc is there
   bool expect_new_files_;    // the last file met was new: try to link the next one at once
   std::string temporary_;

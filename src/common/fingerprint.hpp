@@ -4,12 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace molsite {
 
 /// The XXH64 hash of `bytes` with the given seed (from the xxHash library).
 std::uint64_t fingerprint_of(std::string_view bytes, std::uint64_t seed = 0);
+
+/// The fingerprint_of() bytes given in parts, as if they came in one piece: for a text written
+/// out part by part, never held whole.
+class BytesFingerprint {
+ public:
+  BytesFingerprint();
+  ~BytesFingerprint();
+  BytesFingerprint(const BytesFingerprint&) = delete;
+  BytesFingerprint& operator=(const BytesFingerprint&) = delete;
+
+  void add(std::string_view part);
+  /// The fingerprint of every part added so far.
+  std::uint64_t value() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 /// The fingerprint of a sequence of values, each taken with its length, so that ("ab", "c") and
 /// ("a", "bc") differ.

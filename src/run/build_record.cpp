@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/fingerprint.hpp"
+#include "common/memory_streams.hpp"
 #include "install_paths.hpp"
 
 namespace molsite {
@@ -17,10 +18,6 @@ constexpr std::string_view heading = "molsite build record 5\n";
 // messages and summary. Which files a molecule has is one number
 // (the coordinate file and the page always; 1: its coordinate script, 2: its thumbnail), and
 // its files follow in the order they are put in place.
-constexpr std::size_t number_size = 8;
-constexpr std::size_t file_numbers = 9;
-constexpr std::size_t molecule_numbers = 6;
-constexpr std::size_t archive_numbers = 1 + file_numbers + 7;
 constexpr std::uint64_t with_coordinate_script = 1;
 constexpr std::uint64_t with_thumbnail = 2;
 
@@ -152,35 +149,44 @@ void BuildRecord::stamp(int molecule, MoleculeFile file, const FileStamp& stamp)
 }
 
 std::string BuildRecord::text() const {
-  // The record's room is taken at once: for a long list it runs to megabytes.
-  std::size_t size = heading.size() + number_size * (1 + 7 + archive_numbers + 1);
-  for (const MoleculeRecord& entry : molecules_)
-    if (entry.inputs != 0)
-      size += number_size * (molecule_numbers + file_numbers * entry.files.count()) + entry.messages.size() +
-              entry.summary.size();
   std::string text;
-  text.reserve(size);
-  text = heading;
-  put(text, program_);
-  put(text, folder_);
-  put(text, archive_.inputs);
-  put(text, archive_.file);
-  put(text, archive_.folder);
+  StringOutput out(text);
+  write(out);
+  return text;
+}
+
+void BuildRecord::write(std::ostream& out) const {
+  // Each molecule's part is put together in one buffer, which is then written and added to the
+  // fingerprint of the whole.
+  BytesFingerprint whole;
+  std::string part(heading);
+  auto hand_on = [&out, &whole, &part] {
+    out.write(part.data(), static_cast<std::streamsize>(part.size()));
+    whole.add(part);
+    part.clear();
+  };
+  put(part, program_);
+  put(part, folder_);
+  put(part, archive_.inputs);
+  put(part, archive_.file);
+  put(part, archive_.folder);
+  hand_on();
   for (std::size_t k = 0; k < molecules_.size(); ++k) {
     const MoleculeRecord& entry = molecules_[k];
     if (entry.inputs == 0) continue;
-    put(text, k + 1);
-    put(text, entry.inputs);
-    put(text, files_had(entry.files));
-    entry.files.for_each([&text](MoleculeFile, const RecordedFile& file) { put(text, file); });
-    put(text, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
-    put(text, entry.messages.size());
-    text += entry.messages;
-    put(text, entry.summary.size());
-    text += entry.summary;
+    put(part, k + 1);
+    put(part, entry.inputs);
+    put(part, files_had(entry.files));
+    entry.files.for_each([&part](MoleculeFile, const RecordedFile& file) { put(part, file); });
+    put(part, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
+    put(part, entry.messages.size());
+    part += entry.messages;
+    put(part, entry.summary.size());
+    part += entry.summary;
+    hand_on();
   }
-  put(text, fingerprint_of(text));
-  return text;
+  put(part, whole.value());
+  out.write(part.data(), static_cast<std::streamsize>(part.size()));
 }
 
 std::uint64_t program_identity() {

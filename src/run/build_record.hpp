@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,9 @@ class BuildRecord {
   /// The record as it is saved: compact, with a fingerprint of the whole that tells a file cut
   /// short or damaged.
   std::string text() const;
+  /// Writes text() into `out` molecule by molecule, without holding it whole (a long list's
+  /// record runs to megabytes).
+  void write(std::ostream& out) const;
 
  private:
   std::uint64_t program_;

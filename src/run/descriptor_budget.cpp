@@ -42,12 +42,17 @@ int descriptors_free() {
   return std::max(static_cast<int>(allowed) - open, 0);
 }
 
-DescriptorShares share_descriptors(int free, std::size_t builders, int ahead) {
-  const int shared = std::max(free - reserved_descriptors, 0);
+DescriptorShares share_descriptors(int free, std::size_t builders, std::size_t writers, int ahead) {
+  int left = std::max(free - reserved_descriptors, 0);
   DescriptorShares shares;
   shares.builders =
-      std::clamp<std::size_t>(static_cast<std::size_t>(shared), 1, std::max<std::size_t>(builders, 1));
-  shares.datasets_ahead = std::clamp(shared - static_cast<int>(shares.builders), 0, std::max(ahead, 0));
+      std::clamp<std::size_t>(static_cast<std::size_t>(left), 1, std::max<std::size_t>(builders, 1));
+  left = std::max(left - static_cast<int>(shares.builders), 0);
+  const std::size_t more_writers = std::min(static_cast<std::size_t>(left / writer_descriptors),
+                                            std::max<std::size_t>(writers, 1) - 1);
+  shares.writers = 1 + more_writers;
+  left -= static_cast<int>(more_writers) * writer_descriptors;
+  shares.datasets_ahead = std::clamp(left, 0, std::max(ahead, 0));
   return shares;
 }
 

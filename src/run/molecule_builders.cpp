@@ -6,11 +6,9 @@
 
 namespace molsite {
 
-MoleculeBuilders::MoleculeBuilders(std::size_t workers, int count, std::size_t window, SiteWriter& writer,
-                                   Build build)
+MoleculeBuilders::MoleculeBuilders(std::size_t workers, int count, std::size_t window, Build build)
     : count_(count),
       window_(window < 1 ? 1 : window),
-      writer_(writer),
       build_(std::move(build)),
       slots_(window_),
       ready_(window_, false) {
@@ -63,7 +61,6 @@ void MoleculeBuilders::work() {
     lock.unlock();
 
     BuiltMolecule built;
-    built.step = writer_.spare_step();
     try {
       build_(work, molecule, built);
     } catch (...) {

@@ -47,14 +47,13 @@ struct BuiltMolecule {
 /// after them.
 class MoleculeBuilders {
  public:
-  /// Builds molecule i (1-based) into `built`, whose step holds the buffers of a spare one.
+  /// Builds molecule i (1-based) into `built`.
   using Build = std::function<void(MoleculeWork& work, int molecule, BuiltMolecule& built)>;
 
   /// Starts `workers` threads (at least one) that build molecules 1..count with `build`, in
-  /// list order, at most `window` (at least one) of them ahead of the one handed over. Steps
-  /// reuse the buffers of the writer's spare steps. The threads never take SIGINT or SIGTERM:
-  /// those are for the thread that watches for interrupts.
-  MoleculeBuilders(std::size_t workers, int count, std::size_t window, SiteWriter& writer, Build build);
+  /// list order, at most `window` (at least one) of them ahead of the one handed over. The
+  /// threads never take SIGINT or SIGTERM: those are for the thread that watches for interrupts.
+  MoleculeBuilders(std::size_t workers, int count, std::size_t window, Build build);
   /// Stops the workers; what they have built and not handed over is dropped.
   ~MoleculeBuilders() { stop(); }
   MoleculeBuilders(const MoleculeBuilders&) = delete;
@@ -72,7 +71,6 @@ class MoleculeBuilders {
 
   const int count_;
   const std::size_t window_;
-  SiteWriter& writer_;
   const Build build_;
 
   std::mutex mutex_;

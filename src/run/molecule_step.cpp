@@ -10,15 +10,16 @@ namespace molsite {
 namespace {
 
 // Hands the files just built to the step, in the order they are put in place, with their prints
-// as `recorded` holds them. The contents are swapped, not copied: the build keeps the step's old
-// buffers, with their room, for its next molecule.
+// as `recorded` holds them. The contents are copied into strings of their own size: the build
+// keeps its buffers, with their room, for its next molecule, and a step's text is let go once the
+// writer has written it, so no room lies idle however many steps wait.
 void hand_over(MoleculeFiles& files, const RecordedFiles& recorded, Step& step) {
   step.files.resize(files.count());
   auto out = step.files.begin();
   files.for_each([&out, &recorded](MoleculeFile name, SiteFile& file) {
     out->name = name;
     out->path = file.path;
-    out->content.swap(file.content);
+    out->content = file.content;
     out->print = recorded[name].print;
     out->in_place = false;
     ++out;
@@ -44,6 +45,8 @@ void make_molecule_step(const MoleculeSteps& steps, MoleculeWork& work, int i, B
     throw FileError("read", dataset_path(site, molecule), dataset.error);
   const MoleculeTexts texts{notes, work.notes_text, dataset, work.dataset_text};
   const bool shares_files = steps.shares_files[static_cast<std::size_t>(i - 1)];
+  // Files of the same names are put in place in list order, the later molecule's last.
+  step.after_earlier = shares_files;
 
   // Unchanged since the last build: nothing to convert or write.
   const std::uint64_t inputs = recorded_inputs(site, steps.site_inputs, shares_files, i, texts);

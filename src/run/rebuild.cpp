@@ -33,7 +33,7 @@ BuildRecord load_build_record(const std::string& path, std::uint64_t program, in
 void save_build_record(const std::string& path, const BuildRecord& record) {
   try {
     FileReplacer files;
-    files.replace(path, record.text());
+    files.replace_streamed(path, [&record](std::ostream& out) { record.write(out); });
   } catch (const FileError&) {
   }
 }

@@ -1,10 +1,11 @@
 // The run driver, which holds the order of a run: the command line, the start-up checks, then
-// the molecules in list order (built on worker threads, their files put in place by the writer
-// thread), and, once every molecule's files are in place, the archive, the catalogue (with the
+// the molecules in list order (built on worker threads, their files put in place by writer
+// threads), and, once every molecule's files are in place, the archive, the catalogue (with the
 // quality report), the sitemap, the index page, the record of the build and the viewer kit; and
 // the report of the run, however it ends.
 #include "run/run.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "common/interrupts.hpp"
 #include "common/manual_address.hpp"
 #include "common/memory_streams.hpp"
+#include "common/processors.hpp"
 #include "common/run_ended.hpp"
 #include "install_paths.hpp"
 #include "run/build_record.hpp"
@@ -54,15 +56,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Threads that build molecules: one per processor (the writer thread mostly waits for the file
-// system), at most four.
-std::size_t builder_threads() {
-  unsigned processors = std::thread::hardware_concurrency();
-  return processors < 1 ? 1 : processors > 4 ? 4 : processors;
+// Threads that build molecules: one per processor the run may use (the writer threads mostly
+// wait for the file system), at most eight.
+std::size_t builder_threads(std::size_t processors) {
+  return std::min<std::size_t>(processors, 8);
 }
 
-// Molecules built ahead of the one handed over to the writer.
-constexpr std::size_t molecules_ahead = 32;
+// Threads that put files in place: one per processor the run may use, at most four.
+std::size_t writer_threads(std::size_t processors) {
+  return std::min<std::size_t>(processors, 4);
+}
+
+// Molecules built ahead of the one handed over to the writers, and data sets opened ahead of the
+// molecules that read them.
+constexpr std::size_t molecules_ahead = 16;
+constexpr int datasets_ahead = 32;
 
 // Interrupts are looked for before every so many molecules: often enough that the run stops
 // at once to a person, seldom enough that asking costs nothing.
@@ -92,11 +100,33 @@ std::string report_index_kept(std::ostream& err, std::string_view why, const std
   return line;
 }
 
-// The JSON catalogue of the site, LIST.json.
+// A file of the site's own (the catalogue page, the JSON catalogue, the index page) as a step
+// of its own. Their text runs to megabytes for a long list: it is written straight into the
+// file, never held whole; what `write` uses must last until the step is done.
+Step site_file_step(std::string path, ContentWriter write) {
+  Step step;
+  OutputFile& file = step.files.emplace_back();
+  file.path = std::move(path);
+  file.write = std::move(write);
+  return step;
+}
+
+// The index page; its rows are the molecule table's.
+Step index_step(const SiteList& site, const std::string& path, const std::string& date) {
+  return site_file_step(path, [&site, date](std::ostream& index) {
+    write_index_opening(index, date);
+    write_index_head(index, site.index_head_lines);
+    for (int i = 1; i <= site.table.count(); ++i)
+      write_index_row(index, site.table.slot(i), i);
+    write_index_closing(index);
+  });
+}
+
+// The JSON catalogue of the site, LIST.json, whole: the archive holds it too.
 std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary> summaries,
                            const QualityFindings& findings) {
   std::string text;
-  // About 1.2 kB a molecule: room taken at once, as growing it by halves would hold both the last
+  // About 1.4 kB a molecule: room taken at once, as growing it by halves would hold both the last
   // room and the next, twice as large, for a moment.
   text.reserve(1400 * summaries.size());
   StringOutput out(text);
@@ -104,22 +134,31 @@ std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary
   return text;
 }
 
-// The catalogue page, the JSON catalogue `data` and the quality report of the site, as one step.
-Step catalogue_step(const SiteList& site, std::span<const MoleculeSummary> summaries,
-                    const QualityFindings& findings, std::string data) {
-  Step step;
-  OutputFile& page = step.files.emplace_back();
-  page.path = std::string(site_folder) + catalogue_page_name(site.list_name);
-  StringOutput page_text(page.content);
-  write_catalogue_page(page_text, site, summaries);
-  OutputFile& json = step.files.emplace_back();
-  json.path = std::string(site_folder) + catalogue_data_name(site.list_name);
-  json.content = std::move(data);
-  OutputFile& report = step.files.emplace_back();
-  report.path = std::string(site_folder) + quality_report_name(site.list_name);
-  StringOutput report_text(report.content);
-  write_quality_report(report_text, site, summaries, findings);
-  return step;
+// The catalogue page, the JSON catalogue and the quality report, each a step of its own, so that
+// the writers put them in place at the same time. The JSON catalogue is `data` when the archive
+// made it, and is otherwise written straight into its file. What the steps use must last until
+// they are done.
+std::vector<Step> catalogue_steps(const SiteList& site, std::span<const MoleculeSummary> summaries,
+                                  const QualityFindings& findings, std::optional<std::string> data) {
+  std::vector<Step> steps;
+  steps.push_back(site_file_step(std::string(site_folder) + catalogue_page_name(site.list_name),
+                                 [&site, summaries](std::ostream& out) { write_catalogue_page(out, site, summaries); }));
+  const std::string json_path = std::string(site_folder) + catalogue_data_name(site.list_name);
+  if (data) {
+    Step& json = steps.emplace_back();
+    OutputFile& file = json.files.emplace_back();
+    file.path = json_path;
+    file.content = std::move(*data);
+  } else {
+    steps.push_back(site_file_step(json_path, [&site, summaries, &findings](std::ostream& out) {
+      write_catalogue_json(out, site, summaries, findings, molsite_version);
+    }));
+  }
+  steps.push_back(site_file_step(std::string(site_folder) + quality_report_name(site.list_name),
+                                 [&site, summaries, &findings](std::ostream& out) {
+                                   write_quality_report(out, site, summaries, findings);
+                                 }));
+  return steps;
 }
 
 // The sitemap of the site's pages under the collection's address `url`: the index page, the
@@ -161,8 +200,8 @@ void write_summary(std::ostream& err, int count, const Tally& tally, int unchang
 }
 
 // Builds the pages of every molecule and the index page, and puts them in place. Molecules are
-// built on worker threads and their files put in place by the writer thread, in list order;
-// this thread hands the one to the other, writes the index page and watches for interrupts.
+// built on worker threads and their files put in place by writer threads, their messages printed
+// in list order; this thread hands the one to the other and watches for interrupts.
 // Once every molecule's files are in place come the archive, the catalogue, the sitemap and
 // the index page, in this order, so that no page in place links a file that is not. `reporter`,
 // when given, gathers the report of the run.
@@ -176,10 +215,11 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   BuildRecord this_build(program, count);
   const std::string manual_address = installed_manual_address_here();
   // Under a low limit of open files, fewer threads and fewer data sets opened ahead.
-  const DescriptorShares descriptors =
-      share_descriptors(descriptors_free(), builder_threads(), static_cast<int>(molecules_ahead));
-  DatasetsAhead datasets_ahead(count, descriptors.datasets_ahead,
-                               [&site](int i) { return dataset_path(site, site.table.slot(i)); });
+  const std::size_t processors = usable_processors();
+  const DescriptorShares descriptors = share_descriptors(descriptors_free(), builder_threads(processors),
+                                                         writer_threads(processors), datasets_ahead);
+  DatasetsAhead datasets_opened(count, descriptors.datasets_ahead,
+                                [&site](int i) { return dataset_path(site, site.table.slot(i)); });
   std::vector<MoleculeForArchive> archive_files(options.archive ? static_cast<std::size_t>(count) : 0);
   const MoleculeSteps steps{.build = {.site = site,
                                       .manual_address = manual_address,
@@ -191,7 +231,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                             .site_inputs = site_inputs(site, options, manual_address, program),
                             .last_build = last_build,
                             .this_build = this_build,
-                            .datasets_ahead = datasets_ahead,
+                            .datasets_ahead = datasets_opened,
                             .archive = archive_files};
   if (reporter != nullptr) reporter->start(count);
   // Each molecule's lines and the summary are in the report on their own.
@@ -206,7 +246,12 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   // The stamps of a molecule's files, and of the archive, go into this build's record once the
   // files are in place.
   const std::string archive_file = archive_path(site.list_name);
-  SiteWriter writer(unreported, SiteWriter::default_queue_length, [&](const Step& step) {
+  SiteWriter::Settings writing;
+  writing.writers = descriptors.writers;
+  // Called on the writers' threads, for several steps at a time: the list's files and the report
+  // take steps from several threads, and each molecule has its own part of the record; only the
+  // archive's step sets the record's archive.
+  writing.placed = [&](const Step& step) {
     list_files.placed(step);
     for (const OutputFile& file : step.files) {
       if (step.molecule > 0) {
@@ -218,22 +263,18 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       }
     }
     if (reporter != nullptr) reporter->take_files(step);
-  });
+  };
+  SiteWriter writer(unreported, std::move(writing));
   // Made after the writer and the steps' settings they use, the builders stop before either
   // goes, however the build ends.
-  MoleculeBuilders builders(descriptors.builders, count, molecules_ahead, writer,
+  MoleculeBuilders builders(descriptors.builders, count, molecules_ahead,
                             [&steps](MoleculeWork& work, int i, BuiltMolecule& built) {
                               make_molecule_step(steps, work, i, built);
                             });
   Tally tally;
 
   const std::string index_path = index_page_path(site.list_name);
-  Step index_step;
-  OutputFile& index_file = index_step.files.emplace_back();
-  index_file.path = index_path;
-  StringOutput index(index_file.content);
-  write_index_opening(index, current_date_text());
-  write_index_head(index, site.index_head_lines);
+  const std::string date = current_date_text();
 
   auto stop_if_interrupted = [&](int done) {
     if (int signal = interrupts.pending()) {
@@ -253,7 +294,6 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   try {
     for (int i = 1; i <= count; ++i) {
       if (i % interrupt_check_interval == 1) stop_if_interrupted(i - 1);
-      write_index_row(index, site.table.slot(i), i);
       BuiltMolecule built = builders.take(i);
       if (built.failure) std::rethrow_exception(built.failure);
       tally += built.tally;
@@ -268,17 +308,18 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
             1, report_index_kept(console.err, "the run ended at molecule " + std::to_string(i), index_path));
       }
     }
-    write_index_closing(index);
     stop_if_interrupted(count);
     const QualityFindings findings = keep_summaries ? find_quality(site, summaries) : QualityFindings{};
-    std::string data = keep_summaries ? catalogue_data(site, summaries, findings) : std::string();
+    // The archive holds the JSON catalogue too: it is then made once, for both.
+    std::optional<std::string> data;
     if (options.archive) {
+      data = catalogue_data(site, summaries, findings);
       // The archive reads the coordinate files back from the site, all in place by now.
       writer.finish();
       const SiteArchive archive{.started = started,
                                 .summaries = summaries,
                                 .molecules = archive_files,
-                                .catalogue_data = data,
+                                .catalogue_data = *data,
                                 .program = program,
                                 .version = molsite_version};
       try {
@@ -289,11 +330,15 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
         throw RunEnded(1, report_index_kept(console.err, "the run ended early", index_path));
       }
     }
-    // The catalogue and the sitemap go in place just before the index page that links them.
-    if (options.catalogue) writer.submit(catalogue_step(site, summaries, findings, std::move(data)));
+    // The catalogue and the sitemap, written at the same time, go in place just before the index
+    // page that links them.
+    if (options.catalogue)
+      for (Step& step : catalogue_steps(site, summaries, findings, std::move(data)))
+        writer.submit(std::move(step));
     if (site.collection && site.collection->url)
       writer.submit(sitemap_step(site, *site.collection->url, options.catalogue));
-    writer.submit(std::move(index_step));
+    writer.finish();
+    writer.submit(index_step(site, index_path, date));
     writer.finish();
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's
     // was not touched since, unless it changes stamp. The same holds of the archive and the

@@ -1,5 +1,6 @@
 #include "run/run_reporter.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/files.hpp"
@@ -66,8 +67,8 @@ void RunReporter::take_molecule(int i, const Molecule& molecule, const MoleculeS
 }
 
 void RunReporter::take_files(const Step& step) {
-  for (const OutputFile& file : step.files)
-    (file.in_place ? report_.files_unchanged : report_.files_written).push_back(file.path);
+  std::lock_guard lock(placed_mutex_);
+  for (const OutputFile& file : step.files) placed_.push_back({step.molecule, file.path, file.in_place});
 }
 
 int RunReporter::finish(int exit_status, std::string_view ended) {
@@ -82,6 +83,16 @@ int RunReporter::finish(int exit_status, std::string_view ended) {
     const std::size_t first = ended.find_first_not_of(' ');
     report_.ended =
         std::string(trimmed(ended.substr(first == std::string_view::npos ? ended.size() : first)));
+  }
+  {
+    std::lock_guard lock(placed_mutex_);
+    // A stable sort keeps each molecule's files in the order of its step.
+    std::stable_sort(placed_.begin(), placed_.end(), [](const PlacedFile& a, const PlacedFile& b) {
+      if ((a.molecule == 0) != (b.molecule == 0)) return b.molecule == 0;
+      return a.molecule == 0 ? a.path < b.path : a.molecule < b.molecule;
+    });
+    for (const PlacedFile& file : placed_)
+      (file.in_place ? report_.files_unchanged : report_.files_written).push_back(file.path);
   }
   report_.counts.files_unchanged = static_cast<int>(report_.files_unchanged.size());
 

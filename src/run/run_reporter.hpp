@@ -5,6 +5,7 @@
 // wants it most when the run failed.
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -61,7 +62,9 @@ class RunReporter {
   void take_molecule(int i, const Molecule& molecule, const MoleculeSummary& summary,
                      std::string_view messages, const Tally& tally);
   /// A step whose files are all in place, each found unchanged (in_place) or written. Called on
-  /// the writer thread; the report is written only once the writer has ended.
+  /// the writers' threads, for several steps at a time; the report lists the files in list order
+  /// whichever writer put them in place: each molecule's in the order of its step, then the
+  /// site's own, by name. It is written only once the writers have ended.
   void take_files(const Step& step);
   /// The files of the site that the run removed, as the list no longer has them.
   void take_removed(const std::vector<std::string>& removed) { report_.files_removed = removed; }
@@ -78,6 +81,14 @@ class RunReporter {
   Console console_;
   std::string path_;
   RunReport report_;
+  // The files taken from the writers, with the molecule whose they are (0 for the site's own).
+  struct PlacedFile {
+    int molecule = 0;
+    std::string path;
+    bool in_place = false;
+  };
+  std::mutex placed_mutex_;
+  std::vector<PlacedFile> placed_;  // guarded by placed_mutex_
 };
 
 }  // namespace molsite

@@ -173,8 +173,10 @@ void ListFiles::placed(const Step& step) {
     // change with every run.
     if (!path.starts_with(site_folder) || path == index_path_) continue;
     path.remove_prefix(site_folder.size());
-    // A molecule's files come printed by its step; the site's own are printed here.
-    append_site_manifest_line(lines, path, step.molecule > 0 ? file.print : FilePrint::of(file.content));
+    // A molecule's files come printed by its step, and streamed files by the writer; the site's
+    // other files are printed here.
+    append_site_manifest_line(lines, path,
+                              step.molecule > 0 || file.write ? file.print : FilePrint::of(file.content));
   }
   const auto slot = static_cast<std::size_t>(std::max(step.molecule, 0));
   std::lock_guard lock(mutex_);
@@ -190,7 +192,19 @@ std::string ListFiles::placed_lines() {
   all.reserve(size);
   for (std::size_t k = 1; k < lines_.size(); ++k)
     all.append(lines_[k]);
-  if (!lines_.empty()) all.append(lines_[0]);  // the site's own files last
+  if (lines_.empty()) return all;
+  // The site's own files last, by name: several writers put them in place at the same time, in
+  // any order.
+  std::vector<std::string_view> own;
+  for (std::string_view rest = lines_[0]; !rest.empty();) {
+    const std::size_t end = rest.find('\n') + 1;  // every line ends in one
+    own.push_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  auto name = [](std::string_view line) { return line.substr(line.find(' ', line.find(' ') + 1) + 1); };
+  std::sort(own.begin(), own.end(), [&name](std::string_view a, std::string_view b) { return name(a) < name(b); });
+  for (std::string_view line : own)
+    all.append(line);
   return all;
 }
 

@@ -39,7 +39,8 @@ struct RunReport {
   RunCounts counts{};
   std::vector<std::string> warnings{};       ///< the run's lines that belong to no molecule, as written
   std::vector<MoleculeReport> molecules{};   ///< in list order (those the run came to)
-  std::vector<std::string> files_written{};  ///< paths as the run names them, in the order written
+  /// Paths as the run names them, in list order: each molecule's files, then the site's own.
+  std::vector<std::string> files_written{};
   std::vector<std::string> files_unchanged{};
   std::vector<std::string> files_removed{};
 };

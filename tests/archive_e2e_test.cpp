@@ -141,17 +141,16 @@ TEST(ArchiveSite, TheArchiveHoldsTheCollectionAndEveryReaderReadsItBack) {
   ASSERT_EQ(frames.exit_status, 0) << frames.err
                                    << "\n(python3-ase, which ./setup.sh installs, reads the file)";
   EXPECT_EQ(split_lines(frames.out),
-            (std::vector<std::string>{
-                "1 Water H2O H2O C2v 18.015 as LIST.json same atoms",
-                "2 Methane CH4 CH4 Td 16.043 as LIST.json same atoms",
-                "3 Ethanol C2H6O C2H6O Cs 46.069 as LIST.json same atoms",
-                "4 Benzene C6H6 C6H6 D6h 78.114 as LIST.json same atoms",
-                "5 Acetic acid C2H4O2 C2H4O2 Cs 60.052 as LIST.json same atoms",
-                "6 Ammonia H3N H3N C3v 17.031 as LIST.json same atoms",
-                "7 Formaldehyde CH2O CH2O C2v 30.026 as LIST.json same atoms",
-                "8 Hydrogen cyanide CHN CHN Cinfv 27.026 as LIST.json same atoms",
-                "9 Ethylene C2H4 C2H4 D2h 28.054 as LIST.json same atoms",
-                "10 Water dimer H4O2 H4O2 Cs 36.03 as LIST.json same atoms"}));
+            (std::vector<std::string>{"1 Water H2O H2O C2v 18.015 as LIST.json same atoms",
+                                      "2 Methane CH4 CH4 Td 16.043 as LIST.json same atoms",
+                                      "3 Ethanol C2H6O C2H6O Cs 46.069 as LIST.json same atoms",
+                                      "4 Benzene C6H6 C6H6 D6h 78.114 as LIST.json same atoms",
+                                      "5 Acetic acid C2H4O2 C2H4O2 Cs 60.052 as LIST.json same atoms",
+                                      "6 Ammonia H3N H3N C3v 17.031 as LIST.json same atoms",
+                                      "7 Formaldehyde CH2O CH2O C2v 30.026 as LIST.json same atoms",
+                                      "8 Hydrogen cyanide CHN CHN Cinfv 27.026 as LIST.json same atoms",
+                                      "9 Ethylene C2H4 C2H4 D2h 28.054 as LIST.json same atoms",
+                                      "10 Water dimer H4O2 H4O2 Cs 36.03 as LIST.json same atoms"}));
 
   // The catalogue names the archive; in the unpacked folder, molsite builds the same site again.
   const std::string page = read_file(site.html() / "molecules_catalogue.html");
@@ -239,8 +238,9 @@ TEST(ArchiveSite, MoleculesThatShareFilesAreInItOnceAsTheSiteHasThem) {
       run_program("/usr/bin/python3", site.work(),
                   {"read_xyz.py", site.html().string(), (out / "list" / "list.xyz").string()});
   ASSERT_EQ(frames.exit_status, 0) << frames.err;
-  EXPECT_EQ(split_lines(frames.out), (std::vector<std::string>{"3 Water 2 again H2O H2O Cs 18.015 as LIST.json same atoms",
-                                                               "5 Water once more H2O H2O C2v 18.015 as LIST.json same atoms"}));
+  EXPECT_EQ(split_lines(frames.out),
+            (std::vector<std::string>{"3 Water 2 again H2O H2O Cs 18.015 as LIST.json same atoms",
+                                      "5 Water once more H2O H2O C2v 18.015 as LIST.json same atoms"}));
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST(StaleFiles, AnotherListsFilesStay) {
   // And "gas" without its catalogue loses the catalogue's files, which "ions" keeps.
   ASSERT_EQ(build(site, "work", "gas", {"--no-catalogue"}).exit_status, 0);
   EXPECT_EQ(file_names(site.pages()), sorted_files({files_of("B1")}, {"A1.xyz", "A1_jmol.html"}));
-  EXPECT_EQ(file_names(site.html()),
-            (std::vector<std::string>{".gas.molsite-files", ".ions.molsite-files", "data_molecules",
-                                      "gas.html", "ions.html", "ions.json", "ions_catalogue.html",
-                                      "ions_report.html"}));
+  EXPECT_EQ(
+      file_names(site.html()),
+      (std::vector<std::string>{".gas.molsite-files", ".ions.molsite-files", "data_molecules", "gas.html",
+                                "ions.html", "ions.json", "ions_catalogue.html", "ions_report.html"}));
 }
 
 // Only what molsite wrote, as it wrote it, goes; a symbolic link is never followed.

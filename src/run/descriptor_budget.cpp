@@ -48,8 +48,8 @@ DescriptorShares share_descriptors(int free, std::size_t builders, std::size_t w
   shares.builders =
       std::clamp<std::size_t>(static_cast<std::size_t>(left), 1, std::max<std::size_t>(builders, 1));
   left = std::max(left - static_cast<int>(shares.builders), 0);
-  const std::size_t more_writers = std::min(static_cast<std::size_t>(left / writer_descriptors),
-                                            std::max<std::size_t>(writers, 1) - 1);
+  const std::size_t more_writers =
+      std::min(static_cast<std::size_t>(left / writer_descriptors), std::max<std::size_t>(writers, 1) - 1);
   shares.writers = 1 + more_writers;
   left -= static_cast<int>(more_writers) * writer_descriptors;
   shares.datasets_ahead = std::clamp(left, 0, std::max(ahead, 0));

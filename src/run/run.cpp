@@ -141,8 +141,9 @@ std::string catalogue_data(const SiteList& site, std::span<const MoleculeSummary
 std::vector<Step> catalogue_steps(const SiteList& site, std::span<const MoleculeSummary> summaries,
                                   const QualityFindings& findings, std::optional<std::string> data) {
   std::vector<Step> steps;
-  steps.push_back(site_file_step(std::string(site_folder) + catalogue_page_name(site.list_name),
-                                 [&site, summaries](std::ostream& out) { write_catalogue_page(out, site, summaries); }));
+  steps.push_back(
+      site_file_step(std::string(site_folder) + catalogue_page_name(site.list_name),
+                     [&site, summaries](std::ostream& out) { write_catalogue_page(out, site, summaries); }));
   const std::string json_path = std::string(site_folder) + catalogue_data_name(site.list_name);
   if (data) {
     Step& json = steps.emplace_back();

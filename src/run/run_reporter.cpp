@@ -68,7 +68,8 @@ void RunReporter::take_molecule(int i, const Molecule& molecule, const MoleculeS
 
 void RunReporter::take_files(const Step& step) {
   std::lock_guard lock(placed_mutex_);
-  for (const OutputFile& file : step.files) placed_.push_back({step.molecule, file.path, file.in_place});
+  for (const OutputFile& file : step.files)
+    placed_.push_back({step.molecule, file.path, file.in_place});
 }
 
 int RunReporter::finish(int exit_status, std::string_view ended) {

@@ -202,7 +202,8 @@ std::string ListFiles::placed_lines() {
     rest.remove_prefix(end);
   }
   auto name = [](std::string_view line) { return line.substr(line.find(' ', line.find(' ') + 1) + 1); };
-  std::sort(own.begin(), own.end(), [&name](std::string_view a, std::string_view b) { return name(a) < name(b); });
+  std::sort(own.begin(), own.end(),
+            [&name](std::string_view a, std::string_view b) { return name(a) < name(b); });
   for (std::string_view line : own)
     all.append(line);
   return all;

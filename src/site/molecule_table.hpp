@@ -120,8 +120,8 @@ std::string archive_name(std::string_view list_name);         ///< "LIST.zip"
 std::string quality_report_name(std::string_view list_name);  ///< "LIST_report.html"
 /// The list of the site's pages for a crawler, beside the index page (with a collection's url).
 inline constexpr std::string_view sitemap_name = "sitemap.xml";
-std::string viewer_page_name(const Molecule& molecule);       ///< "data_molecules/STEM_jmol.html"
-std::string coordinate_file_name(const Molecule& molecule);   ///< "data_molecules/CSTEM.xyz"
-std::string thumbnail_name(const Molecule& molecule);         ///< "data_molecules/CSTEM.svg"
+std::string viewer_page_name(const Molecule& molecule);      ///< "data_molecules/STEM_jmol.html"
+std::string coordinate_file_name(const Molecule& molecule);  ///< "data_molecules/CSTEM.xyz"
+std::string thumbnail_name(const Molecule& molecule);        ///< "data_molecules/CSTEM.svg"
 
 }  // namespace molsite

@@ -37,8 +37,8 @@ struct RunReport {
   bool completed = false;              ///< the run built the whole site
   std::optional<std::string> ended{};  ///< why it ended early, the line it wrote, if it did
   RunCounts counts{};
-  std::vector<std::string> warnings{};       ///< the run's lines that belong to no molecule, as written
-  std::vector<MoleculeReport> molecules{};   ///< in list order (those the run came to)
+  std::vector<std::string> warnings{};      ///< the run's lines that belong to no molecule, as written
+  std::vector<MoleculeReport> molecules{};  ///< in list order (those the run came to)
   /// Paths as the run names them, in list order: each molecule's files, then the site's own.
   std::vector<std::string> files_written{};
   std::vector<std::string> files_unchanged{};

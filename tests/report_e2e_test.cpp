@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,24 @@ TEST(RunReportSite, ItsCountsAreTheSummaryLinesAndEveryLineIsInItOnce) {
     EXPECT_EQ(files["unchanged"].size(), report["summary"]["files_unchanged"]);
     EXPECT_EQ(files["removed"], json::array());
     EXPECT_EQ(files["unchanged"].empty(), !rebuild);
+    // Whichever writer put a file in place, the report lists them in list order: each molecule's
+    // files (W1, Peroxide, Odd, Gone), then the site's own, by name.
+    if (!rebuild) {
+      std::vector<std::string> written = files["written"];
+      std::vector<std::string> stems;
+      const std::string molecules = "../HTML Files/data_molecules/";
+      auto first_own = written.begin();
+      for (; first_own != written.end() && first_own->starts_with(molecules); ++first_own) {
+        const std::string stem = first_own->substr(
+            molecules.size(), first_own->find_first_of("_.", molecules.size()) - molecules.size());
+        if (stems.empty() || stems.back() != stem) stems.push_back(stem);
+      }
+      EXPECT_EQ(stems, (std::vector<std::string>{"W1", "Peroxide", "Odd", "Gone"}));
+      EXPECT_TRUE(std::is_sorted(first_own, written.end()));
+      EXPECT_EQ(std::count_if(first_own, written.end(),
+                              [&](const std::string& name) { return name.starts_with(molecules); }),
+                0);
+    }
   }
 }
 

@@ -238,12 +238,6 @@ void write_in_script_element(std::ostream& out, std::string_view json) {
   out << json;
 }
 
-void write_link(std::ostream& out, std::string_view file, std::string_view text) {
-  out << "<a href=\"" << url_escaped(file, kept_in_link_name) << "\">";
-  write_markup_text(out, text);
-  out << "</a>";
-}
-
 // The page's Content-Security-Policy: nothing may load or run but the page's own script and
 // style (named by their SHA-256, so that no other inline script or style, no event handler in
 // markup and no javascript: address runs) and images of the site.
@@ -260,20 +254,12 @@ std::string content_security_policy() {
 void write_catalogue_page(std::ostream& out, const SiteList& site,
                           std::span<const MoleculeSummary> summaries) {
   const int count = site.table.count();
-  // The policy comes first, so that it holds for everything after it.
-  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\""
-      << content_security_policy()
-      << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  write_markup_text(out, site.list_name);
-  out << ": catalogue</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<h1>";
-  write_markup_text(out, site.list_name);
-  out << ": catalogue</h1>\n<p>";
-  write_link(out, site.list_name + ".html", "Index page");
+  write_page_opening(out, content_security_policy(), page_style, site.list_name, "catalogue");
+  write_file_link(out, index_page_name(site.list_name), "Index page");
   out << " &middot; ";
-  write_link(out, catalogue_data_name(site.list_name), "The catalogue as JSON");
+  write_file_link(out, catalogue_data_name(site.list_name), "The catalogue as JSON");
   out << " &middot; ";
-  write_link(out, quality_report_name(site.list_name), "Quality report");
+  write_file_link(out, quality_report_name(site.list_name), "Quality report");
   out << "</p>\n";
   // What describes the collection as a whole (with collection.toml) goes here, above the list.
   write_collection_block(out, site);

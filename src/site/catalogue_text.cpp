@@ -332,4 +332,24 @@ void write_markup_text(std::ostream& out, std::string_view text) {
   });
 }
 
+void write_file_link(std::ostream& out, std::string_view file, std::string_view text) {
+  out << "<a href=\"";
+  for (std::size_t slash; (slash = file.find('/')) != std::string_view::npos; file.remove_prefix(slash + 1))
+    out << url_escaped(file.substr(0, slash), kept_in_link_name) << '/';
+  out << url_escaped(file, kept_in_link_name) << "\">";
+  write_markup_text(out, text);
+  out << "</a>";
+}
+
+void write_page_opening(std::ostream& out, std::string_view policy, std::string_view style,
+                        std::string_view list_name, std::string_view what) {
+  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\""
+      << policy << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  write_markup_text(out, list_name);
+  out << ": " << what << "</title>\n<style>" << style << "</style>\n</head>\n<body>\n<h1>";
+  write_markup_text(out, list_name);
+  out << ": " << what << "</h1>\n<p>";
+}
+
 }  // namespace molsite

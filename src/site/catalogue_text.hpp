@@ -32,4 +32,15 @@ std::string plain_text(std::string_view html);
 /// carriage return (which XML does not allow) as U+FFFD.
 void write_markup_text(std::ostream& out, std::string_view text);
 
+/// Writes a link to the site's file `file`, a path relative to the page as the file system names
+/// it ("data_molecules/Water_jmol.html"; each of its names is URL-escaped here), with the plain
+/// text `text`.
+void write_file_link(std::ostream& out, std::string_view file, std::string_view text);
+
+/// Writes the opening of one of the site's plain pages (the catalogue, the quality report) up to
+/// its first paragraph, begun: the Content-Security-Policy `policy` first, so that it holds for
+/// everything after it, then the viewport, the title and heading "LIST: `what`" and the style.
+void write_page_opening(std::ostream& out, std::string_view policy, std::string_view style,
+                        std::string_view list_name, std::string_view what);
+
 }  // namespace molsite

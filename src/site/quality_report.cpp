@@ -59,12 +59,6 @@ std::string molecule_name(const Molecule& molecule) {
   return name.empty() ? molecule.dataset_name : name;
 }
 
-void write_link(std::ostream& out, std::string_view address, std::string_view text) {
-  out << "<a href=\"" << address << "\">";
-  write_markup_text(out, text);
-  out << "</a>";
-}
-
 void write_cell(std::ostream& out, std::string_view text) {
   out << "<td>";
   write_markup_text(out, text);
@@ -74,10 +68,7 @@ void write_cell(std::ostream& out, std::string_view text) {
 // The first two cells of a row: the molecule's number and its name, linked to its page.
 void write_molecule_cells(std::ostream& out, const Molecule& molecule, int i) {
   out << "<tr><td class=\"number\">" << i << "</td><td>";
-  write_link(out,
-             std::string(molecules_folder_name) +
-                 url_escaped(molecule_file_name(molecule, MoleculeFile::page), kept_in_link_name),
-             molecule_name(molecule));
+  write_file_link(out, viewer_page_name(molecule), molecule_name(molecule));
   out << "</td>";
 }
 
@@ -222,20 +213,12 @@ QualityFindings find_quality(const SiteList& site, std::span<const MoleculeSumma
 void write_quality_report(std::ostream& out, const SiteList& site, std::span<const MoleculeSummary> summaries,
                           const QualityFindings& findings) {
   const int count = site.table.count();
-  out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\""
-      << content_security_policy()
-      << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  write_markup_text(out, site.list_name);
-  out << ": quality report</title>\n<style>" << page_style << "</style>\n</head>\n<body>\n<h1>";
-  write_markup_text(out, site.list_name);
-  out << ": quality report</h1>\n<p>";
-  write_link(out, url_escaped(index_page_name(site.list_name), kept_in_link_name), "Index page");
+  write_page_opening(out, content_security_policy(), page_style, site.list_name, "quality report");
+  write_file_link(out, index_page_name(site.list_name), "Index page");
   out << " &middot; ";
-  write_link(out, url_escaped(catalogue_page_name(site.list_name), kept_in_link_name), "Catalogue");
+  write_file_link(out, catalogue_page_name(site.list_name), "Catalogue");
   out << " &middot; ";
-  write_link(out, url_escaped(catalogue_data_name(site.list_name), kept_in_link_name),
-             "The catalogue and these findings as JSON");
+  write_file_link(out, catalogue_data_name(site.list_name), "The catalogue and these findings as JSON");
   // The summary names the kinds found, each linked to its table.
   out << "</p>\n<p id=\"summary\">" << count << (count == 1 ? " molecule: " : " molecules: ")
       << findings.without_finding << " without finding";

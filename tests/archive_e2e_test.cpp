@@ -30,9 +30,9 @@ using testing::TempSite;
 
 // Reads LIST.xyz (argument 2) with ASE and, for each frame, the coordinate file of its molecule
 // in the site (argument 1) as LIST.json names it; prints per frame its number, name, formula,
-// the geometry's Hill formula of LIST.json, its point group and molar mass against those of
-// LIST.json, and whether ASE read the file's atoms, symbols and coordinates alike (every line of
-// an element and three numbers; pseudo-atoms are none).
+// the geometry's Hill formula of LIST.json, its point group and molar mass, and whether they
+// and its monoisotopic mass are those of LIST.json, and whether ASE read the file's atoms, symbols and
+// coordinates alike (every line of an element and three numbers; pseudo-atoms are none).
 constexpr const char* xyz_reader = R"(
 import json, sys, ase.data, ase.io
 site, listing = sys.argv[1], sys.argv[2]
@@ -50,8 +50,9 @@ for frame in ase.io.read(listing, index=":", format="extxyz"):
     properties = molecule["properties"]
     print(frame.info["number"], frame.info["name"], frame.info["formula"], molecule["hill_formula"],
           frame.info["point_group"], frame.info["mass"],
-          "as LIST.json" if (frame.info["point_group"], frame.info["mass"]) ==
-          (properties["point_group_ascii"], properties["molecular_mass_u"]) else "NOT AS LIST.json",
+          "as LIST.json" if (frame.info["point_group"], frame.info["mass"], frame.info["monoisotopic_mass"]) ==
+          (properties["point_group_ascii"], properties["molecular_mass_u"], properties["monoisotopic_mass_u"])
+          else "NOT AS LIST.json",
           "same atoms" if read == atoms and atoms else "OTHER ATOMS")
 )";
 

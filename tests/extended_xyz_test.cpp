@@ -27,13 +27,14 @@ TEST(ExtendedXyz, Frame) {
                              .formula = "H2O",
                              .point_group = "C2v",
                              .mass = 18.015,
+                             .monoisotopic_mass = 18.010565,
                              .coordinates = water};
   EXPECT_TRUE(write_extended_xyz_frame(out, molecule));
   EXPECT_EQ(
       out.str(),
       "3\n"
       "number=12 name=\"Water \\\"dimer\\\" \\\\ = x y\" formula=\"H2O\" point_group=\"C2v\" mass=18.015 "
-      "Properties=species:S:1:pos:R:3\n"
+      "monoisotopic_mass=18.010565 Properties=species:S:1:pos:R:3\n"
       " O     0.00000     0.00000     0.11730\n"
       " H     0.00000     0.75720    -0.46920\n"
       " H     0.00000    -0.75720    -0.46920\n");

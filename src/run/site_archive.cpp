@@ -107,8 +107,8 @@ std::string make_archive(const SiteArchive& archive, std::string_view readme, st
         InputStatus::read)
       continue;
     parts.coordinate_files.push_back({coordinate_file_name(molecule), coordinates[k], {}});
-    // The point group in ASCII ("Dinfh"), which every reader of the format takes, and the molar
-    // mass, for a geometry read without fault.
+    // The point group in ASCII ("Dinfh"), which every reader of the format takes, and the masses,
+    // rounded as LIST.json gives them, for a geometry read without fault.
     const MoleculeSummary& summary = archive.summaries[static_cast<std::size_t>(i - 1)];
     XyzMolecule& frame = frames.emplace_back(XyzMolecule{.number = i,
                                                          .name = molecule.species,
@@ -116,7 +116,8 @@ std::string make_archive(const SiteArchive& archive, std::string_view readme, st
                                                          .coordinates = coordinates[k]});
     if (summary.properties) {
       frame.point_group = ascii_point_group(summary.properties->point_group);
-      frame.mass = std::round(summary.properties->molecular_mass * 1000.0) / 1000.0;  // as the catalogue
+      frame.mass = std::round(summary.properties->molecular_mass * 1e3) / 1e3;
+      frame.monoisotopic_mass = std::round(summary.properties->monoisotopic_mass * 1e6) / 1e6;
     }
   }
   std::string extended_xyz;

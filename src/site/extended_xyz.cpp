@@ -74,6 +74,18 @@ void write_quoted(std::ostream& out, std::string_view text) {
   out << '"';
 }
 
+// Writes " key=VALUE" for a value that is known and finite: the shortest digits that read back
+// as the same number, whatever the locale, with a decimal point, so that a reader takes a whole
+// number for a real number too.
+void write_real(std::ostream& out, std::string_view key, std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return;
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *value);
+  if (error != std::errc()) return;
+  const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  out << ' ' << key << '=' << number << (number.find_first_of(".e") == std::string_view::npos ? ".0" : "");
+}
+
 }  // namespace
 
 bool write_extended_xyz_frame(std::ostream& out, const XyzMolecule& molecule) {
@@ -97,15 +109,8 @@ bool write_extended_xyz_frame(std::ostream& out, const XyzMolecule& molecule) {
     out << " point_group=";
     write_quoted(out, *molecule.point_group);
   }
-  if (molecule.mass) {
-    // The shortest digits that read back as the same number, whatever the locale, with a
-    // decimal point, so that a reader takes a whole number of g/mol for a real number too.
-    char digits[32];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *molecule.mass);
-    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
-    if (error == std::errc() && std::isfinite(*molecule.mass))
-      out << " mass=" << number << (number.find_first_of(".e") == std::string_view::npos ? ".0" : "");
-  }
+  write_real(out, "mass", molecule.mass);
+  write_real(out, "monoisotopic_mass", molecule.monoisotopic_mass);
   out << " Properties=species:S:1:pos:R:3\n";
   for (std::string_view atom : atoms)
     out << atom << '\n';

@@ -341,6 +341,9 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     writer.finish();
     writer.submit(index_step(site, index_path, date));
     writer.finish();
+    // What the catalogue said of the molecules is written: its room goes before the record of the
+    // build and of the list's files are saved, which take as much again for a long list.
+    std::vector<MoleculeSummary>().swap(summaries);
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's
     // was not touched since, unless it changes stamp. The same holds of the archive and the
     // site's folder, where the index page went last.

@@ -212,6 +212,11 @@ std::string ListFiles::placed_lines() {
 void ListFiles::finish(std::ostream& err) {
   finished_ = true;
   std::string lines = placed_lines();
+  {
+    // The lines of each step are not needed any more: for a long list they run to megabytes.
+    std::lock_guard lock(mutex_);
+    std::vector<std::string>().swap(lines_);
+  }
   std::string text = site_manifest_text(lines);
   Descriptor site(::open(std::string(site_folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (site.get() < 0) return;
@@ -231,6 +236,11 @@ void ListFiles::finish(std::ostream& err) {
   if (!last.files) {
     write_message_line(err, "the record of this list's files '", shown(site_path(own)), "' cannot be read (",
                        last.problem, "); no file that this list no longer writes was removed");
+    save(text);
+    return;
+  }
+  // A first build, or one after a build that wrote nothing: nothing can be stale.
+  if (last.files->empty()) {
     save(text);
     return;
   }

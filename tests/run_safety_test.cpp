@@ -373,6 +373,33 @@ TEST(RunSafety, ALowLimitOfOpenFilesEmptiesNoPage) {
   }
 }
 
+// Under a low limit of address space the system refuses some of the run's threads or their
+// memory: the run goes on with the threads it has, or ends with one line, and is never killed.
+// (Not in a build with sanitizers, which cannot start under such a limit.)
+TEST(RunSafety, ALowLimitOfAddressSpaceEndsNoRunByASignal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer cannot start under a limit of address space";
+#endif
+  TempSite unlimited;
+  write_forty(unlimited);
+  ASSERT_EQ(run(unlimited, {"gas", "sets"}).exit_status, 0);
+  const std::map<std::string, std::string> fresh = site_content(unlimited);
+  for (rlim_t mib = 96; mib <= 640; mib += 32) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(mib * 1024));
+    TempSite site;
+    write_forty(site);
+    const RunResult r = run(site, {"gas", "sets"}, ErrorStream::file, mib << 20);
+    EXPECT_EQ(r.killed_by, 0) << r.err;
+    if (r.exit_status == 0) {
+      EXPECT_EQ(site_content(site), fresh);
+      continue;
+    }
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    EXPECT_TRUE(r.err.starts_with("molsite: ")) << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+  }
+}
+
 // A process with no descriptor to spare once the site is locked cannot open the first notes
 // file: the run ends at once, naming it, and the site of the run before stays as it was. (Not in
 // a build with sanitizers, whose own checks need descriptors to work.)

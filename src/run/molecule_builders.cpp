@@ -1,5 +1,8 @@
 #include "run/molecule_builders.hpp"
 
+#include <exception>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/interrupts.hpp"
@@ -14,8 +17,17 @@ MoleculeBuilders::MoleculeBuilders(std::size_t workers, int count, std::size_t w
       ready_(window_, false) {
   // Started with interrupts held back, the threads keep them held back for good.
   const InterruptsHeldBack held_back;
-  for (std::size_t k = 0; k < (workers < 1 ? 1 : workers); ++k)
-    threads_.emplace_back([this] { work(); });
+  threads_.reserve(workers < 1 ? 1 : workers);
+  for (std::size_t k = 0; k < (workers < 1 ? 1 : workers); ++k) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a limit of processes, or of address space for their
+      // stacks): the molecules are built on those started.
+      if (threads_.empty()) throw;
+      break;
+    }
+  }
 }
 
 void MoleculeBuilders::stop() {
@@ -42,7 +54,15 @@ BuiltMolecule MoleculeBuilders::take(int molecule) {
 }
 
 void MoleculeBuilders::work() {
-  MoleculeWork work;
+  // A worker whose room cannot be made (memory exhausted) hands each molecule it takes with
+  // that failure, which ends the run as any other would; nothing escapes the thread.
+  std::optional<MoleculeWork> work;
+  std::exception_ptr no_room;
+  try {
+    work.emplace();
+  } catch (...) {
+    no_room = std::current_exception();
+  }
   std::unique_lock lock(mutex_);
   for (;;) {
     auto can_build = [this] {
@@ -62,7 +82,8 @@ void MoleculeBuilders::work() {
 
     BuiltMolecule built;
     try {
-      build_(work, molecule, built);
+      if (!work) std::rethrow_exception(no_room);
+      build_(*work, molecule, built);
     } catch (...) {
       built.failure = std::current_exception();
     }

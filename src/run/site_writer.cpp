@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace molsite {
@@ -45,11 +46,20 @@ SiteWriter::Settings at_least_one(SiteWriter::Settings settings) {
 }  // namespace
 
 SiteWriter::SiteWriter(std::ostream& messages, Settings settings)
-    : messages_(messages),
-      settings_(at_least_one(std::move(settings))),
-      writers_(static_cast<unsigned>(settings_.writers)) {
-  for (unsigned lane = 0; lane < writers_; ++lane)
-    threads_.emplace_back([this, lane] { work(lane); });
+    : messages_(messages), settings_(at_least_one(std::move(settings))) {
+  threads_.reserve(settings_.writers);
+  for (unsigned lane = 0; lane < settings_.writers; ++lane) {
+    try {
+      threads_.emplace_back([this, lane] { work(lane); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads (a limit of processes, or of address space for their
+      // stacks): the files are put in place by the writers started.
+      if (threads_.empty()) throw;
+      break;
+    }
+  }
+  std::lock_guard lock(mutex_);
+  writers_ = static_cast<unsigned>(threads_.size());
 }
 
 SiteWriter::~SiteWriter() {
@@ -141,7 +151,7 @@ void SiteWriter::place(Step& step, FileReplacer& replacer, int& replaced, int& u
 }
 
 void SiteWriter::work(unsigned lane) {
-  FileReplacer replacer(NewFiles::unnamed, lane, writers_);
+  FileReplacer replacer(NewFiles::unnamed, lane, static_cast<unsigned>(settings_.writers));
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!stopping_ && !can_begin()) {

@@ -108,7 +108,7 @@ class SiteWriter {
 
   std::ostream& messages_;
   const Settings settings_;
-  const unsigned writers_;
+  unsigned writers_ = 0;  // the writer threads started (guarded by mutex_)
 
   mutable std::mutex mutex_;
   std::condition_variable work_;     // a step may be begun, or the writers stop

@@ -212,7 +212,8 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
   const int count = site.table.count();
   const std::uint64_t program = program_identity();
   const std::string record_path = build_record_path(site.list_name);
-  const BuildRecord last_build = load_build_record(record_path, program, count, started.first_build);
+  // The record of the last build; let go once the molecules and the archive have taken from it.
+  std::optional<BuildRecord> last_build(load_build_record(record_path, program, count, started.first_build));
   BuildRecord this_build(program, count);
   const std::string manual_address = installed_manual_address_here();
   // Under a low limit of open files, fewer threads and fewer data sets opened ahead.
@@ -230,7 +231,7 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                                       .properties = {.symmetry_tolerance = options.symmetry_tolerance}},
                             .shares_files = started.shares_files,
                             .site_inputs = site_inputs(site, options, manual_address, program),
-                            .last_build = last_build,
+                            .last_build = *last_build,
                             .this_build = this_build,
                             .datasets_ahead = datasets_opened,
                             .archive = archive_files};
@@ -324,13 +325,15 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
                                 .program = program,
                                 .version = molsite_version};
       try {
-        writer.submit(archive_step(archive, last_build, this_build, [&] { stop_if_interrupted(count); }));
+        writer.submit(archive_step(archive, *last_build, this_build, [&] { stop_if_interrupted(count); }));
       } catch (const ArchiveError& failure) {
         write_message_line(console.err, "cannot make the archive '", shown(archive_file),
                            "': ", failure.what());
         throw RunEnded(1, report_index_kept(console.err, "the run ended early", index_path));
       }
     }
+    // Every molecule is taken, so no builder reads the last record any more.
+    last_build.reset();
     // The catalogue and the sitemap, written at the same time, go in place just before the index
     // page that links them.
     if (options.catalogue)

@@ -6,14 +6,15 @@
 #include "site/catalogue_page.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser_files.hpp"
 #include "common/base64.hpp"
-#include "common/memory_streams.hpp"
 #include "common/sha256.hpp"
 #include "common/web_text.hpp"
 #include "site/catalogue_text.hpp"
@@ -230,13 +231,43 @@ void write_rows_data(std::ostream& out, const SiteList& site, std::span<const Mo
 
 // Writes JSON text as the content of a script element: every "<" (which JSON holds only inside
 // strings) as the escape \u003c, so that no text ends the element or opens a comment in it.
-void write_in_script_element(std::ostream& out, std::string_view json) {
-  for (std::size_t at = json.find('<'); at != std::string_view::npos; at = json.find('<')) {
-    out << json.substr(0, at) << "\\u003c";
-    json.remove_prefix(at + 1);
+// Passes JSON on to `out` with every "<" as "\u003c", the same character to the JSON reader, so
+// that no text in it can end the script element that holds it ("</script>") or open a comment
+// there. The rows of a long list run to megabytes: they go through, never held whole.
+class ScriptDataBuffer : public std::streambuf {
+ public:
+  explicit ScriptDataBuffer(std::ostream& out) : out_(out) {
+    setp(room_.data(), room_.data() + room_.size());
   }
-  out << json;
-}
+  ScriptDataBuffer(const ScriptDataBuffer&) = delete;
+  ScriptDataBuffer& operator=(const ScriptDataBuffer&) = delete;
+  ~ScriptDataBuffer() override { pass_on(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    pass_on();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    pass_on();
+    return 0;
+  }
+
+ private:
+  void pass_on() {
+    std::string_view json(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    for (std::size_t at = json.find('<'); at != std::string_view::npos; at = json.find('<')) {
+      out_.write(json.data(), static_cast<std::streamsize>(at)).write("\\u003c", 6);
+      json.remove_prefix(at + 1);
+    }
+    out_.write(json.data(), static_cast<std::streamsize>(json.size()));
+    setp(room_.data(), room_.data() + room_.size());
+  }
+
+  std::ostream& out_;
+  std::array<char, 16384> room_{};
+};
 
 // The page's Content-Security-Policy: nothing may load or run but the page's own script and
 // style (named by their SHA-256, so that no other inline script or style, no event handler in
@@ -276,10 +307,12 @@ void write_catalogue_page(std::ostream& out, const SiteList& site,
          "aria-rowindex=\"1\"></div></div>\n"
          "<div id=\"rows\" role=\"rowgroup\"></div>\n</div>\n"
          "<script type=\"application/json\" id=\"catalogue-data\">";
-  std::string data;
-  StringOutput data_out(data);
-  write_rows_data(data_out, site, summaries);
-  write_in_script_element(out, data);
+  {
+    ScriptDataBuffer script_data(out);
+    std::ostream data(&script_data);
+    write_rows_data(data, site, summaries);
+    data.flush();
+  }
   out << "</script>\n<script>" << page_script << "</script>\n</body>\n</html>\n";
 }
 

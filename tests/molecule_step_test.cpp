@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,18 +77,27 @@ TEST(MoleculeStep, ARebuildWithNothingChangedReadsNothingOffTheGeometries) {
     return record;
   };
 
+  // The record as the run saves it, with the summaries the run holds, and as the next run reads it.
+  auto saved = [](const BuildRecord& record, const std::vector<MoleculeSummary>& summaries) {
+    std::ostringstream out;
+    record.write(
+        out, [&summaries](int molecule) { return summaries[static_cast<std::size_t>(molecule - 1)].text(); });
+    return BuildRecord::from_text(out.str(), 1, 3);
+  };
+
   std::vector<MoleculeSummary> first, again;
   const BuildRecord record = build(BuildRecord(1, 0), first);
   EXPECT_EQ(computed, 2);  // water and ethyne; no data set, no geometry
   ASSERT_TRUE(first[0].properties && first[2].properties);
   EXPECT_EQ(first[2].properties->point_group, "D\u221Eh");
 
-  const BuildRecord rebuilt = build(record, again);
+  const BuildRecord rebuilt = build(saved(record, first), again);
   EXPECT_EQ(computed, 2);
   EXPECT_EQ(again, first);  // the catalogue's summaries, properties included, from the record
 
   site.write("sets/Water.kvi", testing::water("Water", "0.97"));
-  build(rebuilt, again);
+  const BuildRecord last = saved(rebuilt, again);
+  build(last, again);
   EXPECT_EQ(computed, 3);
   EXPECT_NE(again[0].properties, first[0].properties);
   EXPECT_EQ(again[2], first[2]);

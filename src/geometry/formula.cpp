@@ -232,9 +232,10 @@ ElementCounts geometry_element_counts(std::span<const int> atomic_numbers) {
   for (int z : atomic_numbers)
     if (is_real_element(z)) ++table[static_cast<std::size_t>(z)];
   ElementCounts counts;
+  counts.reserve(
+      static_cast<std::size_t>(std::count_if(table.begin(), table.end(), [](long long n) { return n > 0; })));
   for (int z = 1; z <= last_real_element; ++z)
-    if (table[static_cast<std::size_t>(z)] > 0)
-      counts.emplace_hint(counts.end(), z, table[static_cast<std::size_t>(z)]);
+    if (table[static_cast<std::size_t>(z)] > 0) counts[z] = table[static_cast<std::size_t>(z)];
   return counts;
 }
 

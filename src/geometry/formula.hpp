@@ -3,17 +3,66 @@
 // text when a molecule's formula and its geometry disagree.
 #pragma once
 
-#include <map>
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace molsite {
 
-/// Number of atoms per element, keyed by element number 1..97; no entry holds a count of 0.
-using ElementCounts = std::map<int, long long>;
+/// Number of atoms per element, keyed by element number 1..97, in rising element number. A
+/// formula or a geometry has a few elements: they are kept side by side in one array (a catalogue
+/// of 9989 molecules holds one for each, where a tree would take a node of its own per element).
+class ElementCounts {
+ public:
+  using value_type = std::pair<int, long long>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ElementCounts() = default;
+  /// The counts given, in any order; an element given twice keeps its first count.
+  ElementCounts(std::initializer_list<value_type> counts) {
+    for (const value_type& count : counts)
+      if (!contains(count.first)) (*this)[count.first] = count.second;
+  }
+
+  /// The count of element z, made 0 when z has none yet.
+  long long& operator[](int z) {
+    auto at = lower_bound(z);
+    if (at == counts_.end() || at->first != z) at = counts_.insert(at, {z, 0});
+    return at->second;
+  }
+  /// The count of element z, which must have one.
+  long long at(int z) const {
+    const const_iterator found = find(z);
+    return found != end() ? found->second : throw std::out_of_range("no count of this element");
+  }
+  const_iterator find(int z) const {
+    const auto at = std::lower_bound(counts_.begin(), counts_.end(), z,
+                                     [](const value_type& count, int key) { return count.first < key; });
+    return at != counts_.end() && at->first == z ? at : counts_.end();
+  }
+  bool contains(int z) const { return find(z) != end(); }
+  void reserve(std::size_t elements) { counts_.reserve(elements); }
+
+  const_iterator begin() const { return counts_.begin(); }
+  const_iterator end() const { return counts_.end(); }
+  bool empty() const { return counts_.empty(); }
+  std::size_t size() const { return counts_.size(); }
+  bool operator==(const ElementCounts&) const = default;
+
+ private:
+  std::vector<value_type>::iterator lower_bound(int z) {
+    return std::lower_bound(counts_.begin(), counts_.end(), z,
+                            [](const value_type& count, int key) { return count.first < key; });
+  }
+
+  std::vector<value_type> counts_;
+};
 
 /// The element counts of a plain chemical formula, or nullopt when the text is not one (free
 /// text such as "Water", "-", "?" or "H<sub>2</sub>O"). Leading and trailing blanks are ignored.

@@ -155,7 +155,7 @@ std::string BuildRecord::text() const {
   return text;
 }
 
-void BuildRecord::write(std::ostream& out) const {
+void BuildRecord::write(std::ostream& out, const std::function<std::string(int molecule)>& summary_of) const {
   // Each molecule's part is put together in one buffer, which is then written and added to the
   // fingerprint of the whole.
   BytesFingerprint whole;
@@ -181,8 +181,14 @@ void BuildRecord::write(std::ostream& out) const {
     put(part, (entry.with_faults ? 1u : 0u) | (entry.dataset_missing ? 2u : 0u));
     put(part, entry.messages.size());
     part += entry.messages;
-    put(part, entry.summary.size());
-    part += entry.summary;
+    if (summary_of) {
+      const std::string summary = summary_of(static_cast<int>(k + 1));
+      put(part, summary.size());
+      part += summary;
+    } else {
+      put(part, entry.summary.size());
+      part += entry.summary;
+    }
     hand_on();
   }
   put(part, whole.value());

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -41,7 +42,9 @@ struct MoleculeRecord {
   std::uint64_t inputs = 0;  ///< fingerprint of what the files were built from; 0: no record
   RecordedFiles files;
   std::string messages;  ///< the molecule's lines on standard error
-  std::string summary;   ///< what the catalogue says of the molecule
+  /// What the catalogue says of the molecule, as a saved record holds it. A record being built
+  /// leaves it empty: the run holds the summaries, and hands them to write().
+  std::string summary;
   bool with_faults = false;
   bool dataset_missing = false;
 };
@@ -85,8 +88,9 @@ class BuildRecord {
   /// short or damaged.
   std::string text() const;
   /// Writes text() into `out` molecule by molecule, without holding it whole (a long list's
-  /// record runs to megabytes).
-  void write(std::ostream& out) const;
+  /// record runs to megabytes); with `summary_of`, each molecule's summary is the text it gives
+  /// for the molecule's number instead of the one kept.
+  void write(std::ostream& out, const std::function<std::string(int molecule)>& summary_of = {}) const;
 
  private:
   std::uint64_t program_;

@@ -30,10 +30,15 @@ BuildRecord load_build_record(const std::string& path, std::uint64_t program, in
   return BuildRecord(program, 0);  // finds no molecule, and takes no room for one
 }
 
-void save_build_record(const std::string& path, const BuildRecord& record) {
+void save_build_record(const std::string& path, const BuildRecord& record,
+                       std::span<const MoleculeSummary> summaries) {
+  const auto summary_of = [summaries](int molecule) {
+    const auto k = static_cast<std::size_t>(molecule - 1);
+    return k < summaries.size() ? summaries[k].text() : std::string();
+  };
   try {
     FileReplacer files;
-    files.replace_streamed(path, [&record](std::ostream& out) { record.write(out); });
+    files.replace_streamed(path, [&](std::ostream& out) { record.write(out, summary_of); });
   } catch (const FileError&) {
   }
 }
@@ -105,7 +110,13 @@ const MoleculeRecord* take_from_record(const BuildRecord& last_build, BuildRecor
   });
   if (!all_hold) return nullptr;
   step.messages = last->messages;
-  this_build.keep(i, *last);  // the stamps as found are set once the step is done
+  // The stamps as found are set once the step is done; the summary is the run's to hand over.
+  this_build.keep(i, {.inputs = last->inputs,
+                      .files = last->files,
+                      .messages = last->messages,
+                      .summary = {},
+                      .with_faults = last->with_faults,
+                      .dataset_missing = last->dataset_missing});
   return last;
 }
 
@@ -113,7 +124,7 @@ MoleculeRecord record_of(std::uint64_t inputs, const MoleculeBuild& built) {
   MoleculeRecord record{.inputs = inputs,
                         .files = {},
                         .messages = built.messages,
-                        .summary = built.summary.text(),
+                        .summary = {},  // the run holds the summary
                         .with_faults = built.tally.with_faults > 0,
                         .dataset_missing = built.tally.datasets_not_read > 0};
   record.files.with_coordinate_script = built.files.with_coordinate_script;

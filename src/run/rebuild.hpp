@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "run/build_record.hpp"
 #include "run/command_line.hpp"
 #include "run/site_writer.hpp"
+#include "site/catalogue.hpp"
 #include "site/molecule_build.hpp"
 #include "site/molecule_table.hpp"
 
@@ -26,9 +28,11 @@ std::string build_record_path(const std::string& list_name);
 /// new (`first_build`: no file of the last build can be in place).
 BuildRecord load_build_record(const std::string& path, std::uint64_t program, int count, bool first_build);
 
-/// Saves the record of a complete build. A record that cannot be saved costs the next run time,
-/// not a file or a page, so the run does not fail for it.
-void save_build_record(const std::string& path, const BuildRecord& record);
+/// Saves the record of a complete build, molecule i with what `summaries`[i - 1] says of it. A
+/// record that cannot be saved costs the next run time, not a file or a page, so the run does
+/// not fail for it.
+void save_build_record(const std::string& path, const BuildRecord& record,
+                       std::span<const MoleculeSummary> summaries);
 
 /// Whether the file at `file.path` still holds what the record says it held: told by its stamp
 /// when that is the recorded one and was settled before the last build ended (`last_folder`,

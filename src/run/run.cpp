@@ -204,9 +204,10 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     }
   };
   // What the catalogue says of each molecule: the catalogue shows it, the archive's LIST.json
-  // and LIST.xyz hold it.
+  // and LIST.xyz hold it, and the record of the build keeps it (the record holds no copy of its
+  // own while the molecules are built: it takes the summaries as it is saved).
   std::vector<MoleculeSummary> summaries;
-  const bool keep_summaries = options.catalogue || options.archive;
+  const bool keep_summaries = options.catalogue || options.archive || program != 0;
   if (keep_summaries) summaries.resize(static_cast<std::size_t>(count));
   try {
     for (int i = 1; i <= count; ++i) {
@@ -259,9 +260,6 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
     writer.finish();
     writer.submit(index_step(site, index_path, date));
     writer.finish();
-    // What the catalogue said of the molecules is written: its room goes before the record of the
-    // build and of the list's files are saved, which take as much again for a long list.
-    std::vector<MoleculeSummary>().swap(summaries);
     // Every molecule's files were in place by now: a file whose stamp is older than the folder's
     // was not touched since, unless it changes stamp. The same holds of the archive and the
     // site's folder, where the index page went last.
@@ -271,7 +269,10 @@ void build_site(const StartedSite& started, const RunOptions& options, Console& 
       archive.folder = stamp_of(std::string(site_folder));
       this_build.set_archive(archive);
     }
-    if (program != 0) save_build_record(record_path, this_build);
+    if (program != 0) save_build_record(record_path, this_build, summaries);
+    // What the catalogue said of the molecules is written: its room goes before the record of the
+    // list's files is saved.
+    std::vector<MoleculeSummary>().swap(summaries);
     // With the index page in place, what the list no longer has goes.
     list_files.finish(console.err);
     if (reporter != nullptr) reporter->take_removed(list_files.removed());

@@ -64,6 +64,12 @@ const payloads = [
     shows: '</script><script>window.pwned=7</script>' },
   { species: 'H<sub>2</sub>O &amp; &alpha;-D-glucose &rarr; a < b', formula: 'HCN', from: 'Hydrogen cyanide',
     shows: 'H2O & α-D-glucose → a < b' },
+  // Quotes that would end an attribute, and bytes that are no UTF-8 (Latin-1 "é", a lone
+  // continuation byte): shown as text, the bytes as U+FFFD.
+  { species: 'Say "hi" onmouseover=\'window.pwned=12\'', formula: 'CH2O', from: 'Formaldehyde',
+    shows: 'Say "hi" onmouseover=\'window.pwned=12\'' },
+  { species: Buffer.from([0x43, 0x61, 0x66, 0xe9, 0x20, 0x80, 0x22, 0x3c, 0x62, 0x3e]), formula: 'C2H4', from: 'Ethylene',
+    shows: 'Caf\uFFFD \uFFFD"' },
 ];
 
 before(async () => {

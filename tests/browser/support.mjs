@@ -49,7 +49,8 @@ export async function viewerSites() {
 /// Builds a list of `records` into a fresh folder with the molsite program under test and returns
 /// the site's root (holding "HTML Files", jsmol and site). A record is {formula, dataset, species,
 /// references: [...], from}: its data set is a copy of the example site's data set `from`
-/// ("Water"), or missing without one. `args` go before the operands (["--offline"]).
+/// ("Water"), or missing without one; a species given as a Buffer goes into files.txt byte for
+/// byte (bytes that are no UTF-8). `args` go before the operands (["--offline"]).
 export function buildList(listName, records, args = []) {
   const exe = process.env.MOLSITE_EXE;
   if (!exe) throw new Error('MOLSITE_EXE names no molsite program');
@@ -62,7 +63,8 @@ export function buildList(listName, records, args = []) {
     lines.push(record.formula, record.dataset, ...(record.references || []).map((r) => `REF: ${r}`), record.species);
     if (record.from) fs.copyFileSync(path.join(examples, `${record.from}.kvi`), path.join(sets, `${record.dataset}.kvi`));
   }
-  fs.writeFileSync(path.join(work, 'files.txt'), lines.join('\n') + '\n');
+  fs.writeFileSync(path.join(work, 'files.txt'),
+    Buffer.concat(lines.map((line) => Buffer.concat([Buffer.isBuffer(line) ? line : Buffer.from(line), Buffer.from('\n')]))));
   const run = spawnSync(exe, [...args, listName, 'data_sets'], { cwd: work, encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`molsite failed (${run.status}): ${run.stderr}`);
   return root;
